@@ -1,0 +1,43 @@
+#include "fatal.h"
+
+#include "../platform/dosservices.h"
+#include "textfile.h"
+
+namespace {
+
+uint16_t fileOperationCount;
+
+void putHexWord(uint16_t value) {
+    const char digits[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) dosRawPutChar(digits[(value >> shift) & 15]);
+}
+
+void putText(const char* text) {
+    while (*text != '\0') dosRawPutChar(*text++);
+}
+
+}  // namespace
+
+void checkIo(FileOperation operation, uint16_t error) {
+    ++fileOperationCount;
+    if (error != 0) fatalIoError(operation, error);
+}
+
+void fatalIoError(FileOperation operation, uint16_t error) {
+    textAbandonStandardOutput();
+    putText("Runtime error ");
+    dosRawPutChar(static_cast<char>('0' + error / 100 % 10));
+    dosRawPutChar(static_cast<char>('0' + error / 10 % 10));
+    dosRawPutChar(static_cast<char>('0' + error % 10));
+    putText(" at ");
+    putHexWord(operation);
+    dosRawPutChar(':');
+    putHexWord(fileOperationCount);
+    putText(".\r\n");
+    dosExit(static_cast<uint8_t>(error));
+}
+
+void stopProgram(uint8_t exitCode) {
+    textFinishStandardOutput();
+    dosExit(exitCode);
+}

@@ -1,0 +1,37 @@
+// The one way a failure ends a program, and the normal stop.
+//
+// Every file operation is checked right after it with checkIo. The first
+// failure writes the fatal I/O error report on standard output,
+//     Runtime error NNN at KKKK:CCCC.<CR><LF>
+// where NNN is the error number, KKKK the kind of file operation that failed
+// and CCCC how many file operations the run had made up to and including it
+// (both hexadecimal), and ends the process with the error number as its exit
+// code. Files the program opened stay as they are; the system closes them.
+#pragma once
+#include <stdint.h>
+
+// Error numbers the file layer adds to those of DOS.
+const uint16_t errorDiskRead = 100;   // an exact read got fewer bytes
+const uint16_t errorDiskWrite = 101;  // a text write the disk took only in part
+const uint16_t errorFileNotOpen = 103;
+
+enum FileOperation : uint8_t {
+    operationOpen = 1,
+    operationCreate,
+    operationRead,
+    operationWrite,
+    operationSeek,
+    operationTruncate,
+    operationClose,
+    operationDelete,
+    operationDevice
+};
+
+// Counts one file operation; a non-zero error ends the program.
+void checkIo(FileOperation operation, uint16_t error);
+
+// Writes the fatal I/O error report and ends the program.
+[[noreturn]] void fatalIoError(FileOperation operation, uint16_t error);
+
+// Writes pending standard output and ends the program with exitCode.
+[[noreturn]] void stopProgram(uint8_t exitCode);

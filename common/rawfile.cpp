@@ -1,0 +1,54 @@
+#include "rawfile.h"
+
+#include "fatal.h"
+
+void rawOpen(RawFile& file, const TextLine& name) {
+    file.handle = dosStandardInput;
+    if (name.length != 0) checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &file.handle));
+    file.isOpen = true;
+    file.standardHandle = name.length == 0;
+}
+
+void rawCreate(RawFile& file, const TextLine& name) {
+    file.handle = dosStandardOutput;
+    if (name.length != 0) checkIo(operationCreate, dosCreate(name.chars, name.length, &file.handle));
+    file.isOpen = true;
+    file.standardHandle = name.length == 0;
+}
+
+size_t rawRead(RawFile& file, void* buffer, size_t count) {
+    size_t done;
+    checkIo(operationRead, dosRead(file.handle, buffer, count, &done));
+    return done;
+}
+
+void rawReadExact(RawFile& file, void* buffer, size_t count) {
+    if (rawRead(file, buffer, count) != count) fatalIoError(operationRead, errorDiskRead);
+}
+
+size_t rawWrite(RawFile& file, const void* buffer, size_t count) {
+    size_t done;
+    checkIo(operationWrite, dosWrite(file.handle, buffer, count, &done));
+    return done;
+}
+
+void rawSeek(RawFile& file, uint64_t position) {
+    uint64_t reached;
+    checkIo(operationSeek, dosSeek(file.handle, static_cast<int64_t>(position), dosFromStart, &reached));
+}
+
+uint64_t rawSize(RawFile& file) {
+    uint64_t here;
+    uint64_t size;
+    uint64_t back;
+    checkIo(operationSeek, dosSeek(file.handle, 0, dosFromCurrent, &here));
+    checkIo(operationSeek, dosSeek(file.handle, 0, dosFromEnd, &size));
+    checkIo(operationSeek, dosSeek(file.handle, static_cast<int64_t>(here), dosFromStart, &back));
+    return size;
+}
+
+void rawClose(RawFile& file) {
+    if (!file.isOpen) fatalIoError(operationClose, errorFileNotOpen);
+    file.isOpen = false;
+    if (!file.standardHandle) checkIo(operationClose, dosClose(file.handle));
+}

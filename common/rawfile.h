@@ -1,0 +1,30 @@
+// Raw-byte files. An existing file is always opened with read and write
+// access (so a read-only file gives error 5, also when it is only read);
+// a created file gets normal attributes and empties one of the same name.
+// The empty name stands for standard input (open) or standard output
+// (create); standard handles are never closed.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+#include "../platform/dosservices.h"
+#include "textline.h"
+
+struct RawFile {
+    DosHandle handle;
+    bool isOpen;
+    bool standardHandle;
+};
+
+void rawOpen(RawFile& file, const TextLine& name);
+void rawCreate(RawFile& file, const TextLine& name);
+// Reads up to count bytes and returns how many came: 0 at the end.
+size_t rawRead(RawFile& file, void* buffer, size_t count);
+// Reads exactly count bytes; fewer is error 100.
+void rawReadExact(RawFile& file, void* buffer, size_t count);
+// Writes count bytes and returns how many the disk took: fewer is no error.
+size_t rawWrite(RawFile& file, const void* buffer, size_t count);
+void rawSeek(RawFile& file, uint64_t position);
+// The length of the file, from the file system; the position is kept.
+uint64_t rawSize(RawFile& file);
+void rawClose(RawFile& file);

@@ -1,0 +1,195 @@
+#include "textfile.h"
+
+#include "bytes.h"
+#include "fatal.h"
+
+namespace {
+
+const char ctrlZ = 26;
+
+// The text file now open on standard output, written out when the program stops.
+TextFile* standardOutputFile;
+
+void startFile(TextFile& file, DosHandle handle, TextMode mode, bool standardHandle) {
+    file.handle = handle;
+    file.mode = mode;
+    file.standardHandle = standardHandle;
+    file.isDevice = false;
+    file.textEnded = false;
+    file.start = 0;
+    file.end = 0;
+    file.flushed = 0;
+}
+
+// Opens name for writing with access as DOS gives it, or takes standard
+// output for the empty name.
+void startWriting(TextFile& file, const TextLine& name, bool create) {
+    DosHandle handle = dosStandardOutput;
+    if (name.length != 0) {
+        if (create) {
+            checkIo(operationCreate, dosCreate(name.chars, name.length, &handle));
+        } else {
+            checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &handle));
+        }
+    }
+    startFile(file, handle, textWriting, name.length == 0);
+    checkIo(operationDevice, dosIsDevice(handle, &file.isDevice));
+    if (file.standardHandle) standardOutputFile = &file;
+}
+
+void writeOut(TextFile& file, const char* chars, size_t count) {
+    size_t done;
+    checkIo(operationWrite, dosWrite(file.handle, chars, count, &done));
+    if (done != count) fatalIoError(operationWrite, errorDiskWrite);
+    file.flushed += count;
+}
+
+void requireMode(const TextFile& file, TextMode mode) {
+    if (file.mode != mode) fatalIoError(operationRead, errorFileNotOpen);
+}
+
+// Cuts a disk file at the first Ctrl-Z among its last 128 bytes.
+void cutAtCtrlZ(TextFile& file) {
+    const int64_t tailSize = 128;
+    uint64_t size;
+    checkIo(operationSeek, dosSeek(file.handle, 0, dosFromEnd, &size));
+    uint64_t tailStart = size > static_cast<uint64_t>(tailSize) ? size - tailSize : 0;
+    uint64_t position;
+    checkIo(operationSeek, dosSeek(file.handle, static_cast<int64_t>(tailStart), dosFromStart, &position));
+    char tail[tailSize];
+    size_t got;
+    checkIo(operationRead, dosRead(file.handle, tail, sizeof tail, &got));
+    size_t mark = findByte(tail, got, ctrlZ);
+    if (mark < got) {
+        checkIo(operationSeek, dosSeek(file.handle, static_cast<int64_t>(tailStart + mark), dosFromStart, &position));
+        checkIo(operationTruncate, dosTruncate(file.handle));
+    } else {
+        checkIo(operationSeek, dosSeek(file.handle, 0, dosFromEnd, &position));
+    }
+    file.flushed = position;
+}
+
+}  // namespace
+
+void textOpenRead(TextFile& file, const TextLine& name) {
+    DosHandle handle = dosStandardInput;
+    if (name.length != 0) checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadOnly, &handle));
+    startFile(file, handle, textReading, name.length == 0);
+}
+
+void textCreate(TextFile& file, const TextLine& name) { startWriting(file, name, true); }
+
+void textAppend(TextFile& file, const TextLine& name) {
+    startWriting(file, name, false);
+    if (!file.isDevice) cutAtCtrlZ(file);
+}
+
+void textClose(TextFile& file) {
+    if (file.mode == textClosed) fatalIoError(operationClose, errorFileNotOpen);
+    if (file.mode == textWriting) textFlush(file);
+    file.mode = textClosed;
+    if (file.standardHandle) {
+        if (standardOutputFile == &file) standardOutputFile = nullptr;
+        return;
+    }
+    checkIo(operationClose, dosClose(file.handle));
+}
+
+void textFill(TextFile& file) {
+    requireMode(file, textReading);
+    if (file.textEnded) return;
+    if (file.start > 0) {
+        moveBytes(file.buffer, file.buffer + file.start, file.end - file.start);
+        file.end -= file.start;
+        file.start = 0;
+    }
+    if (file.end == textBufferSize) return;
+    size_t got;
+    checkIo(operationRead, dosRead(file.handle, file.buffer + file.end, textBufferSize - file.end, &got));
+    size_t mark = findByte(file.buffer + file.end, got, ctrlZ);
+    if (got == 0 || mark < got) file.textEnded = true;
+    file.end += mark;
+}
+
+bool textAtEnd(TextFile& file) {
+    if (file.start == file.end && !file.textEnded) textFill(file);
+    return file.start == file.end;
+}
+
+void textReadLine(TextFile& file, TextLine& line) {
+    lineClear(line);
+    for (;;) {
+        if (textAtEnd(file)) return;
+        const char* chars = file.buffer + file.start;
+        size_t count = file.end - file.start;
+        size_t lineEnd = findByte(chars, count, '\r');
+        lineAppend(line, chars, lineEnd);
+        if (lineEnd == count) {
+            file.start = file.end;
+            continue;
+        }
+        file.start += lineEnd + 1;
+        if (!textAtEnd(file) && file.buffer[file.start] == '\n') ++file.start;
+        return;
+    }
+}
+
+void textWrite(TextFile& file, const char* chars, size_t count) {
+    requireMode(file, textWriting);
+    while (count > 0) {
+        if (file.end == 0 && count >= textBufferSize) {
+            writeOut(file, chars, count);
+            break;
+        }
+        size_t room = textBufferSize - file.end;
+        size_t take = count < room ? count : room;
+        moveBytes(file.buffer + file.end, chars, take);
+        file.end += take;
+        chars += take;
+        count -= take;
+        if (file.end == textBufferSize) textFlush(file);
+    }
+    if (file.isDevice) textFlush(file);
+}
+
+void textWriteLineEnd(TextFile& file) { textWrite(file, "\r\n", 2); }
+
+void textWriteLine(TextFile& file, const TextLine& line) {
+    textWrite(file, line.chars, line.length);
+    textWriteLineEnd(file);
+}
+
+void textFlush(TextFile& file) {
+    size_t pending = file.end;
+    file.end = 0;
+    if (pending > 0) writeOut(file, file.buffer, pending);
+}
+
+uint64_t textWritten(const TextFile& file) { return file.flushed + file.end; }
+
+void textCutBack(TextFile& file, uint64_t length) {
+    if (length >= file.flushed) {
+        file.end = static_cast<size_t>(length - file.flushed);
+        return;
+    }
+    file.end = 0;
+    uint64_t position;
+    checkIo(operationSeek, dosSeek(file.handle, static_cast<int64_t>(length), dosFromStart, &position));
+    checkIo(operationTruncate, dosTruncate(file.handle));
+    file.flushed = length;
+}
+
+void textDelete(const TextLine& name) { checkIo(operationDelete, dosDelete(name.chars, name.length)); }
+
+void textFinishStandardOutput() {
+    if (standardOutputFile != nullptr) textFlush(*standardOutputFile);
+}
+
+void textAbandonStandardOutput() {
+    TextFile* file = standardOutputFile;
+    standardOutputFile = nullptr;
+    if (file == nullptr || file->end == 0) return;
+    size_t done;
+    dosWrite(file->handle, file->buffer, file->end, &done);  // the report follows whatever happens
+    file->end = 0;
+}

@@ -1,0 +1,71 @@
+// Text files, read and written through one buffer.
+//
+// Reading: a line is the characters up to the next CR; the line end is that
+// CR and one LF directly after it. A lone LF is an ordinary character. A line
+// longer than 255 characters gives its first 255 and the rest is skipped.
+// The text ends at the physical end or at the first Ctrl-Z; reads at the end
+// give empty lines. Writing: each line is followed by CR LF and no Ctrl-Z is
+// ever written; a write the disk takes only in part is error 101.
+//
+// The empty name stands for standard input when reading and for standard
+// output when creating or appending; standard handles are never closed.
+// Every operation checks its file operations and ends the program through
+// common/fatal.h on the first failure.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+#include "../platform/dosservices.h"
+#include "textline.h"
+
+const size_t textBufferSize = 8192;
+
+enum TextMode : uint8_t { textClosed, textReading, textWriting };
+
+struct TextFile {
+    DosHandle handle;
+    TextMode mode;
+    bool standardHandle;
+    bool isDevice;      // writing: every write goes out at once
+    bool textEnded;     // reading: nothing of the text follows buffer[end]
+    size_t start;       // reading: the unread text is buffer[start, end)
+    size_t end;         // writing: the pending bytes are buffer[0, end)
+    uint64_t flushed;   // writing: bytes already handed to the file
+    char buffer[textBufferSize];
+};
+
+// Opens an existing file for reading, with read-only access.
+void textOpenRead(TextFile& file, const TextLine& name);
+// Creates a file, or empties an existing one, for writing.
+void textCreate(TextFile& file, const TextLine& name);
+// Opens an existing file for writing at its end. On a disk file the last
+// 128 bytes are searched for a Ctrl-Z and the file is cut at the first one.
+void textAppend(TextFile& file, const TextLine& name);
+// Writes what is pending and closes; closing a closed file is error 103.
+void textClose(TextFile& file);
+
+// The end-of-text test: true when no character of the text remains. It
+// reads ahead when the buffer is empty, and consumes nothing.
+bool textAtEnd(TextFile& file);
+void textReadLine(TextFile& file, TextLine& line);
+// Moves the unread text to the front of the buffer and reads more behind it
+// (nothing when the buffer is full or the text has ended).
+void textFill(TextFile& file);
+
+void textWrite(TextFile& file, const char* chars, size_t count);
+void textWriteLineEnd(TextFile& file);
+// Writes the line's characters and CR LF.
+void textWriteLine(TextFile& file, const TextLine& line);
+void textFlush(TextFile& file);
+// How many bytes have been written to the file, pending ones included.
+uint64_t textWritten(const TextFile& file);
+// Takes back what was written after the first length bytes.
+void textCutBack(TextFile& file, uint64_t length);
+
+// Deletes a file by name.
+void textDelete(const TextLine& name);
+
+// For the program's end: write what standard output has pending (normal
+// stop), or hand it out once without checking (the fatal report).
+void textFinishStandardOutput();
+void textAbandonStandardOutput();

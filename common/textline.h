@@ -1,0 +1,20 @@
+// The text line: at most 255 one-byte characters, no character-set
+// conversion. A text joined from others is cut to its first 255 characters.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+const size_t textLineLimit = 255;
+
+struct TextLine {
+    uint8_t length;
+    char chars[textLineLimit];
+};
+
+void lineClear(TextLine& line);
+// Appends count characters, as many as still fit.
+void lineAppend(TextLine& line, const char* chars, size_t count);
+void lineAppendLine(TextLine& line, const TextLine& tail);
+// Appends a zero-terminated literal.
+void lineAppendText(TextLine& line, const char* text);
+void lineSetText(TextLine& line, const char* text);

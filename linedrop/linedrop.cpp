@@ -1,0 +1,191 @@
+// linedrop FILE TEXT: rewrites a text file without the lines that contain
+// TEXT, through the temporary file KRV_COOL.TMP in the current directory.
+//
+// Lines are kept whole and searched whole, however long; memory stays one
+// buffer per file. The text of FILE ends at its first Ctrl-Z, and what
+// follows that is not carried over. Every kept line is written back with
+// CR LF. A kept line exists in full, in FILE or in KRV_COOL.TMP, after any
+// single failure: each file is completed and closed before the other one is
+// emptied or deleted.
+#include "../common/arguments.h"
+#include "../common/bytes.h"
+#include "../common/fatal.h"
+#include "../common/textfile.h"
+
+namespace {
+
+const uint8_t exitUsage = 1;
+const char temporaryFileName[] = "KRV_COOL.TMP";
+
+struct DropRun {
+    TextLine targetName;
+    TextLine temporaryName;
+    TextLine dropText;
+    TextFile target;
+    TextFile temporary;
+};
+
+DropRun run;  // two file buffers: too large for a DOS program's stack
+
+size_t findDropText(const char* chars, size_t count) {
+    return findBytes(chars, count, run.dropText.chars, run.dropText.length);
+}
+
+// Writes the whole lines in target.buffer[from, to) to the temporary file,
+// giving a lone CR its LF and an unended last line its CR LF.
+void writeKeptLines(size_t from, size_t to) {
+    if (from == to) return;
+    const char* chars = run.target.buffer;
+    size_t pieceStart = from;
+    size_t position = from;
+    for (;;) {
+        size_t lineEnd = position + findByte(chars + position, to - position, '\r');
+        if (lineEnd == to) break;
+        position = lineEnd + 1;
+        if (position < to && chars[position] == '\n') {
+            ++position;
+            continue;
+        }
+        textWrite(run.temporary, chars + pieceStart, position - pieceStart);
+        textWrite(run.temporary, "\n", 1);
+        pieceStart = position;
+    }
+    textWrite(run.temporary, chars + pieceStart, to - pieceStart);
+    bool ended = chars[to - 1] == '\r' || (to - from >= 2 && chars[to - 1] == '\n' && chars[to - 2] == '\r');
+    if (!ended) textWriteLineEnd(run.temporary);
+}
+
+// Filters the whole lines in target.buffer[from, to): the drop text is
+// looked for across all of them at once, and lines are told apart only
+// around the places where it stands.
+void filterLines(size_t from, size_t to) {
+    const char* chars = run.target.buffer;
+    size_t position = from;
+    while (position < to) {
+        size_t match = position + findDropText(chars + position, to - position);
+        if (match == to) {
+            writeKeptLines(position, to);
+            return;
+        }
+        size_t lineStart = match;
+        while (lineStart > position && chars[lineStart - 1] != '\r') --lineStart;
+        if (lineStart > position && lineStart < match && chars[lineStart] == '\n') ++lineStart;
+        writeKeptLines(position, lineStart);
+        position = match + findByte(chars + match, to - match, '\r');
+        if (position < to) ++position;
+        if (position < to && chars[position] == '\n') ++position;
+    }
+}
+
+// The end of the whole lines at the front of the unread text: after the
+// last CR (and its LF), or the end of the text.
+size_t wholeLinesEnd() {
+    const TextFile& in = run.target;
+    if (in.textEnded) return in.end;
+    size_t lineEnd = in.end;
+    while (lineEnd > in.start && in.buffer[lineEnd - 1] != '\r') --lineEnd;
+    if (lineEnd > in.start && lineEnd < in.end && in.buffer[lineEnd] == '\n') ++lineEnd;
+    return lineEnd;
+}
+
+// Skips the LF of a line end whose CR was the last byte of the buffer.
+void skipLineFeed() {
+    if (!textAtEnd(run.target) && run.target.buffer[run.target.start] == '\n') ++run.target.start;
+}
+
+// A line that fills the whole buffer: it is written out as it streams by
+// and taken back from the temporary file if the drop text turns up later.
+void filterLongLine() {
+    TextFile& in = run.target;
+    const uint64_t lineStart = textWritten(run.temporary);
+    const size_t overlap = run.dropText.length - 1;  // a match may straddle two fills
+    bool dropped = false;
+    for (;;) {
+        const char* chars = in.buffer + in.start;
+        size_t count = in.end - in.start;
+        size_t lineEnd = findByte(chars, count, '\r');
+        bool lineEnds = lineEnd < count || in.textEnded;
+        size_t searched = lineEnds ? lineEnd : count;
+        if (!dropped && findDropText(chars, searched) < searched) {
+            dropped = true;
+            textCutBack(run.temporary, lineStart);
+        }
+        if (lineEnds) {
+            if (!dropped) {
+                textWrite(run.temporary, chars, lineEnd);
+                textWriteLineEnd(run.temporary);
+            }
+            in.start += lineEnd < count ? lineEnd + 1 : count;
+            if (lineEnd < count) skipLineFeed();
+            return;
+        }
+        size_t passed = count > overlap ? count - overlap : 0;
+        if (!dropped) textWrite(run.temporary, chars, passed);
+        in.start += passed;
+        textFill(in);
+    }
+}
+
+void filterPass() {
+    TextFile& in = run.target;
+    while (!textAtEnd(in)) {
+        size_t linesEnd = wholeLinesEnd();
+        if (linesEnd > in.start) {
+            filterLines(in.start, linesEnd);
+            in.start = linesEnd;
+            if (in.buffer[linesEnd - 1] == '\r') skipLineFeed();
+        } else if (in.start == 0 && in.end == textBufferSize) {
+            filterLongLine();
+        } else {
+            textFill(in);
+        }
+    }
+}
+
+void copyBackPass() {
+    TextFile& from = run.temporary;
+    while (!textAtEnd(from)) {
+        textWrite(run.target, from.buffer + from.start, from.end - from.start);
+        from.start = from.end;
+    }
+}
+
+void refuseWithUsage() {
+    TextFile out;
+    TextLine noName;
+    lineClear(noName);
+    textCreate(out, noName);
+    TextLine usage;
+    lineSetText(usage, "Usage: LINEDROP file text");
+    textWriteLine(out, usage);
+    stopProgram(exitUsage);
+}
+
+}  // namespace
+
+void programMain() {
+    if (argumentCount() < 2) refuseWithUsage();
+    argumentAt(1, run.targetName);
+    argumentAt(2, run.dropText);
+    lineSetText(run.temporaryName, temporaryFileName);
+
+    textOpenRead(run.target, run.targetName);
+    // Creating the temporary file would empty a target of that name unread.
+    if (dosSameFile(run.targetName.chars, run.targetName.length, run.temporaryName.chars,
+                    run.temporaryName.length)) {
+        fatalIoError(operationCreate, dosAccessDenied);
+    }
+    textCreate(run.temporary, run.temporaryName);
+    filterPass();
+
+    textClose(run.temporary);
+    textClose(run.target);
+    textCreate(run.target, run.targetName);
+    textOpenRead(run.temporary, run.temporaryName);
+    copyBackPass();
+
+    textClose(run.target);
+    textClose(run.temporary);
+    textDelete(run.temporaryName);
+    stopProgram(0);
+}

@@ -1,0 +1,94 @@
+// The DOS services both programs use, as plain procedures. Exactly one
+// implementation is linked into a binary: platform/posix/ for a Linux host,
+// platform/dos/ for a real-mode .COM program. Nothing above this header
+// touches the operating system.
+//
+// Every operation that can fail returns a DOS error number (0 = success) and
+// never prints or ends the program: deciding that a failure is fatal belongs
+// to common/fatal.h. After a failed open or create no handle is open.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+typedef uint16_t DosHandle;
+
+const DosHandle dosStandardInput = 0;
+const DosHandle dosStandardOutput = 1;
+
+// DOS error numbers the platform layer itself returns.
+const uint16_t dosFileNotFound = 2;
+const uint16_t dosPathNotFound = 3;
+const uint16_t dosTooManyOpenFiles = 4;
+const uint16_t dosAccessDenied = 5;
+const uint16_t dosInvalidHandle = 6;
+// A device error is dosDeviceErrorBase plus the critical-error code 0 to 12.
+const uint16_t dosDeviceErrorBase = 150;
+const uint16_t dosWriteProtected = 150;
+const uint16_t dosDriveNotReady = 152;
+const uint16_t dosWriteFault = 160;
+const uint16_t dosReadFault = 161;
+const uint16_t dosGeneralFailure = 162;
+
+enum DosAccess : uint8_t { dosReadOnly = 0, dosReadWrite = 2 };
+enum DosSeekOrigin : uint8_t { dosFromStart = 0, dosFromCurrent = 1, dosFromEnd = 2 };
+
+// Names: at most 79 characters reach the file system; a longer name is cut.
+// The empty name is not special here (common/ maps it to the standard
+// handles); it gives dosFileNotFound or dosPathNotFound.
+
+// Opens an existing file in compatibility sharing mode. A directory gives
+// dosAccessDenied, and so does dosReadWrite on a file with the read-only
+// attribute. Nothing is created or truncated.
+uint16_t dosOpen(const char* name, size_t nameLength, DosAccess access, DosHandle* handle);
+
+// Creates a file with normal attributes, or empties an existing one, open
+// for reading and writing. A read-only file, a directory or (on a host) a
+// symbolic link under that name gives dosAccessDenied and stays untouched.
+uint16_t dosCreate(const char* name, size_t nameLength, DosHandle* handle);
+
+// Reads up to count bytes. *done is 0 only at the end of the file; fewer
+// than count bytes before the end is no error (devices, pipes).
+uint16_t dosRead(DosHandle handle, void* buffer, size_t count, size_t* done);
+
+// Writes count bytes. A full disk is no error: *done is then below count.
+// A write of 0 bytes does nothing.
+uint16_t dosWrite(DosHandle handle, const void* buffer, size_t count, size_t* done);
+
+// Moves the file position; *position receives the new one from the start.
+uint16_t dosSeek(DosHandle handle, int64_t offset, DosSeekOrigin origin, uint64_t* position);
+
+// Cuts the file at its current position.
+uint16_t dosTruncate(DosHandle handle);
+
+// Closes a handle. A handle that is not open gives dosInvalidHandle.
+uint16_t dosClose(DosHandle handle);
+
+// Deletes a file. A read-only file or a directory gives dosAccessDenied.
+uint16_t dosDelete(const char* name, size_t nameLength);
+
+// Tells whether two names name one existing file (on a host: one device
+// and inode, whatever the spelling). A name that names no file gives false.
+bool dosSameFile(const char* first, size_t firstLength, const char* second, size_t secondLength);
+
+// Asks whether the handle is a character device (console, NUL, a printer).
+uint16_t dosIsDevice(DosHandle handle, bool* isDevice);
+
+// The command tail as DOS hands it over: at most 127 characters.
+size_t dosCommandTail(char* tail, size_t capacity);
+
+// The environment entry at index (from 0), "NAME=value", cut to capacity.
+// Returns false when there is no such entry.
+bool dosEnvironmentEntry(size_t index, char* entry, size_t capacity, size_t* length);
+
+// Writes one character to standard output with no Ctrl-C test and no error.
+void dosRawPutChar(char c);
+
+// Ends the process with an exit code. Open handles are closed by the system.
+[[noreturn]] void dosExit(uint8_t exitCode);
+
+// The exit code of a program that Ctrl-C or Ctrl-Break has stopped.
+const uint8_t dosBreakExitCode = 255;
+
+// The program's own start, called once by the platform after it has set up
+// the process (Ctrl-C and critical-error handling). It ends through dosExit.
+void programMain();

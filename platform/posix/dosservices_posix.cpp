@@ -1,0 +1,384 @@
+// The DOS services on a POSIX host.
+//
+// DOS names: "\" and "/" both separate directories. A drive "X:" is the host
+// directory in the environment variable DOSDRIVE_X; "X:\REST" lies under it,
+// "X:REST" under the drive's current directory (the working directory when
+// it lies inside the drive, else the drive's directory). A name that starts
+// with "\" starts at the drive that holds the working directory, or at "/".
+// Other names are relative to the working directory. A component with no
+// exact match is matched without regard to case, as DOS names are.
+// NUL and CON (any extension, any directory) are /dev/null and /dev/tty; the
+// other DOS device names are ordinary file names here.
+//
+// The read-only attribute is the owner's write permission, enforced here
+// also for root, so the programs meet error 5 where DOS would give it.
+#include "../dosservices.h"
+#include "faultseam.h"
+#include "posixprocess.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+const size_t dosNameLimit = 79;
+
+int processArgc;
+char** processArgv;
+
+// The one translation of host errors into DOS error numbers.
+uint16_t dosErrorFromErrno(int error, FaultKind operation) {
+    switch (error) {
+        case ENOENT: return dosFileNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG: return dosPathNotFound;
+        case EMFILE:
+        case ENFILE: return dosTooManyOpenFiles;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EBUSY:
+        case ETXTBSY:
+        case EEXIST:
+        case ELOOP: return dosAccessDenied;
+        case EBADF: return dosInvalidHandle;
+        case EROFS: return dosWriteProtected;
+        case ENOMEDIUM:
+        case ENXIO:
+        case ENODEV: return dosDriveNotReady;
+        case EIO:
+            if (operation == faultRead) return dosReadFault;
+            if (operation == faultWrite) return dosWriteFault;
+            return dosGeneralFailure;
+        default: return dosGeneralFailure;
+    }
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string parentOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// ENOENT is "file not found" when the directory exists, else "path not found".
+uint16_t missingError(const std::string& path) {
+    return isDirectory(parentOf(path)) ? dosFileNotFound : dosPathNotFound;
+}
+
+std::string realPath(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return std::string();
+    std::string result(resolved);
+    free(resolved);
+    return result;
+}
+
+bool holds(const std::string& directory, const std::string& path) {
+    if (directory.empty()) return false;
+    if (directory == "/") return true;
+    return path.compare(0, directory.size(), directory) == 0 &&
+           (path.size() == directory.size() || path[directory.size()] == '/');
+}
+
+const char* driveDirectory(char drive) {
+    char variable[] = "DOSDRIVE_X";
+    variable[9] = drive;
+    const char* value = getenv(variable);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// The directory of the mapped drive that holds the working directory.
+std::string currentDriveDirectory() {
+    std::string workingDirectory = realPath(".");
+    std::string best;
+    for (char drive = 'A'; drive <= 'Z'; ++drive) {
+        const char* directory = driveDirectory(drive);
+        if (directory == nullptr) continue;
+        std::string real = realPath(directory);
+        if (holds(real, workingDirectory) && real.size() > best.size()) best = real;
+    }
+    return best.empty() ? std::string("/") : best;
+}
+
+bool isDeviceName(const std::string& component, const char* device) {
+    size_t stem = component.find('.');
+    if (stem == std::string::npos) stem = component.size();
+    return stem == strlen(device) && strncasecmp(component.c_str(), device, stem) == 0;
+}
+
+std::string joinPath(const std::string& directory, const std::string& name) {
+    if (directory.empty()) return name;
+    if (directory.back() == '/') return directory + name;
+    return directory + "/" + name;
+}
+
+// The existing entry of directory that matches name, exactly or else
+// without regard to case; name itself when there is none.
+std::string matchEntry(const std::string& directory, const std::string& name) {
+    std::string exact = joinPath(directory, name);
+    struct stat info;
+    if (lstat(exact.c_str(), &info) == 0) return exact;
+    DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+    if (listing == nullptr) return exact;
+    std::string found = exact;
+    while (struct dirent* entry = readdir(listing)) {
+        if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+            found = joinPath(directory, entry->d_name);
+            break;
+        }
+    }
+    closedir(listing);
+    return found;
+}
+
+// Translates a DOS name into a host path. *device tells a DOS device name.
+uint16_t hostPath(const char* name, size_t nameLength, std::string* path, bool* device) {
+    std::string dosName(name, nameLength < dosNameLimit ? nameLength : dosNameLimit);
+    for (char& c : dosName) {
+        if (c == '\\') c = '/';
+    }
+    std::string base;
+    std::string rest = dosName;
+    if (dosName.size() >= 2 && dosName[1] == ':') {
+        char drive = dosName[0];
+        if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 'a' + 'A');
+        const char* directory = drive >= 'A' && drive <= 'Z' ? driveDirectory(drive) : nullptr;
+        if (directory == nullptr) return dosPathNotFound;
+        rest = dosName.substr(2);
+        if (!rest.empty() && rest[0] == '/') {
+            base = directory;
+        } else {
+            std::string real = realPath(directory);
+            base = holds(real, realPath(".")) ? std::string() : std::string(directory);
+        }
+    } else if (!dosName.empty() && dosName[0] == '/') {
+        base = currentDriveDirectory();
+    }
+
+    std::string resolved = base;
+    size_t position = 0;
+    *device = false;
+    while (position <= rest.size()) {
+        size_t slash = rest.find('/', position);
+        if (slash == std::string::npos) slash = rest.size();
+        std::string component = rest.substr(position, slash - position);
+        bool last = slash == rest.size();
+        position = slash + 1;
+        if (component.empty()) {
+            if (last && resolved.empty()) resolved = ".";
+            continue;
+        }
+        if (last && (isDeviceName(component, "NUL") || isDeviceName(component, "CON"))) {
+            if (!isDirectory(resolved.empty() ? std::string(".") : resolved)) return dosPathNotFound;
+            *path = isDeviceName(component, "NUL") ? "/dev/null" : "/dev/tty";
+            *device = true;
+            return 0;
+        }
+        if (component == "." || component == "..") {
+            resolved = joinPath(resolved, component);
+        } else {
+            resolved = matchEntry(resolved, component);
+        }
+    }
+    *path = resolved;
+    return 0;
+}
+
+uint16_t openHost(const std::string& path, int flags, DosHandle* handle, FaultKind operation) {
+    int descriptor;
+    do {
+        descriptor = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        if (errno == ENOENT) return operation == faultCreate ? dosPathNotFound : missingError(path);
+        return dosErrorFromErrno(errno, operation);
+    }
+    *handle = static_cast<DosHandle>(descriptor);
+    return 0;
+}
+
+bool isReadOnly(const struct stat& info) { return S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0; }
+
+}  // namespace
+
+void posixSetArguments(int argc, char** argv) {
+    processArgc = argc;
+    processArgv = argv;
+}
+
+uint16_t dosOpen(const char* name, size_t nameLength, DosAccess access, DosHandle* handle) {
+    FaultOutcome fault = injectedFault(faultOpen);
+    if (fault.error != 0) return fault.error;
+    std::string path;
+    bool device;
+    uint16_t error = hostPath(name, nameLength, &path, &device);
+    if (error != 0) return error;
+    int flags = access == dosReadWrite ? O_RDWR : O_RDONLY;
+    if (!device) {
+        struct stat info;
+        if (stat(path.c_str(), &info) != 0) {
+            return errno == ENOENT ? missingError(path) : dosErrorFromErrno(errno, faultOpen);
+        }
+        if (S_ISDIR(info.st_mode)) return dosAccessDenied;
+        if (access == dosReadWrite && isReadOnly(info)) return dosAccessDenied;
+    }
+    return openHost(path, flags, handle, faultOpen);
+}
+
+uint16_t dosCreate(const char* name, size_t nameLength, DosHandle* handle) {
+    FaultOutcome fault = injectedFault(faultCreate);
+    if (fault.error != 0) return fault.error;
+    std::string path;
+    bool device;
+    uint16_t error = hostPath(name, nameLength, &path, &device);
+    if (error != 0) return error;
+    if (device) return openHost(path, O_RDWR, handle, faultCreate);
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0) {
+        if (S_ISLNK(info.st_mode) || S_ISDIR(info.st_mode) || isReadOnly(info)) return dosAccessDenied;
+        if (S_ISCHR(info.st_mode)) return openHost(path, O_RDWR, handle, faultCreate);
+    }
+    return openHost(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, handle, faultCreate);
+}
+
+uint16_t dosRead(DosHandle handle, void* buffer, size_t count, size_t* done) {
+    *done = 0;
+    FaultOutcome fault = injectedFault(faultRead);
+    if (fault.error != 0) return fault.error;
+    ssize_t got;
+    do {
+        got = read(handle, buffer, count);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return dosErrorFromErrno(errno, faultRead);
+    *done = static_cast<size_t>(got);
+    return 0;
+}
+
+uint16_t dosWrite(DosHandle handle, const void* buffer, size_t count, size_t* done) {
+    *done = 0;
+    FaultOutcome fault = injectedFault(faultWrite);
+    if (fault.error != 0) return fault.error;
+    if (fault.shortWrite) count /= 2;
+    const char* bytes = static_cast<const char*>(buffer);
+    while (*done < count) {
+        ssize_t put = write(handle, bytes + *done, count - *done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && (errno == ENOSPC || errno == EDQUOT)) break;  // disk full: a short count
+        if (put < 0) return dosErrorFromErrno(errno, faultWrite);
+        if (put == 0) break;
+        *done += static_cast<size_t>(put);
+    }
+    return 0;
+}
+
+uint16_t dosSeek(DosHandle handle, int64_t offset, DosSeekOrigin origin, uint64_t* position) {
+    FaultOutcome fault = injectedFault(faultSeek);
+    if (fault.error != 0) return fault.error;
+    int whence = origin == dosFromStart ? SEEK_SET : origin == dosFromCurrent ? SEEK_CUR : SEEK_END;
+    off_t result = lseek(handle, static_cast<off_t>(offset), whence);
+    if (result < 0) return dosErrorFromErrno(errno, faultSeek);
+    *position = static_cast<uint64_t>(result);
+    return 0;
+}
+
+uint16_t dosTruncate(DosHandle handle) {
+    FaultOutcome fault = injectedFault(faultTruncate);
+    if (fault.error != 0) return fault.error;
+    off_t here = lseek(handle, 0, SEEK_CUR);
+    if (here < 0 || ftruncate(handle, here) != 0) return dosErrorFromErrno(errno, faultTruncate);
+    return 0;
+}
+
+uint16_t dosClose(DosHandle handle) {
+    FaultOutcome fault = injectedFault(faultClose);
+    if (fault.error != 0) return fault.error;
+    // Linux frees the descriptor even when close reports an error.
+    if (close(handle) != 0 && errno != EINTR) return dosErrorFromErrno(errno, faultClose);
+    return 0;
+}
+
+uint16_t dosDelete(const char* name, size_t nameLength) {
+    FaultOutcome fault = injectedFault(faultDelete);
+    if (fault.error != 0) return fault.error;
+    std::string path;
+    bool device;
+    uint16_t error = hostPath(name, nameLength, &path, &device);
+    if (error != 0) return error;
+    if (device) return dosAccessDenied;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) {
+        return errno == ENOENT ? missingError(path) : dosErrorFromErrno(errno, faultDelete);
+    }
+    if (S_ISDIR(info.st_mode) || isReadOnly(info)) return dosAccessDenied;
+    if (unlink(path.c_str()) != 0) return dosErrorFromErrno(errno, faultDelete);
+    return 0;
+}
+
+bool dosSameFile(const char* first, size_t firstLength, const char* second, size_t secondLength) {
+    std::string paths[2];
+    bool device[2];
+    if (hostPath(first, firstLength, &paths[0], &device[0]) != 0) return false;
+    if (hostPath(second, secondLength, &paths[1], &device[1]) != 0) return false;
+    if (device[0] || device[1]) return false;
+    struct stat info[2];
+    if (stat(paths[0].c_str(), &info[0]) != 0 || stat(paths[1].c_str(), &info[1]) != 0) return false;
+    return info[0].st_dev == info[1].st_dev && info[0].st_ino == info[1].st_ino;
+}
+
+uint16_t dosIsDevice(DosHandle handle, bool* isDevice) {
+    FaultOutcome fault = injectedFault(faultDevice);
+    if (fault.error != 0) return fault.error;
+    struct stat info;
+    if (fstat(handle, &info) != 0) return dosErrorFromErrno(errno, faultDevice);
+    *isDevice = S_ISCHR(info.st_mode);
+    return 0;
+}
+
+size_t dosCommandTail(char* tail, size_t capacity) {
+    const size_t tailLimit = 127;
+    if (capacity > tailLimit) capacity = tailLimit;
+    size_t length = 0;
+    for (int i = 1; i < processArgc; ++i) {
+        if (i > 1 && length < capacity) tail[length++] = ' ';
+        for (const char* c = processArgv[i]; *c != '\0' && length < capacity; ++c) tail[length++] = *c;
+    }
+    return length;
+}
+
+bool dosEnvironmentEntry(size_t index, char* entry, size_t capacity, size_t* length) {
+    for (size_t i = 0; i < index; ++i) {
+        if (environ[i] == nullptr) return false;
+    }
+    const char* text = environ[index];
+    if (text == nullptr) return false;
+    size_t n = 0;
+    while (text[n] != '\0' && n < capacity) {
+        entry[n] = text[n];
+        ++n;
+    }
+    *length = n;
+    return true;
+}
+
+void dosRawPutChar(char c) {
+    ssize_t ignored = write(dosStandardOutput, &c, 1);
+    (void)ignored;
+}
+
+void dosExit(uint8_t exitCode) { _exit(exitCode); }

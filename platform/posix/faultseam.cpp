@@ -1,0 +1,76 @@
+// The DOSFAULT schedule of a test build (see faultseam.h).
+#include "faultseam.h"
+
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+const char* const kindNames[faultKindCount] = {
+    "open", "create", "read", "write", "seek", "truncate", "close", "delete", "device"};
+
+struct FaultSchedule {
+    bool parsed;
+    bool active;
+    bool anyKind;
+    FaultKind kind;
+    unsigned long ordinal;
+    uint16_t error;
+    bool shortWrite;
+    bool raiseBreak;
+    unsigned long seen;
+};
+
+FaultSchedule schedule;
+
+void parseSchedule() {
+    schedule.parsed = true;
+    const char* text = getenv("DOSFAULT");
+    if (text == nullptr || *text == '\0') return;
+    char kind[16] = {0};
+    char what[16] = {0};
+    unsigned long ordinal = 0;
+    if (sscanf(text, "%15[a-z]:%lu:%15s", kind, &ordinal, what) != 3 || ordinal == 0) {
+        fprintf(stderr, "dosfault: bad schedule '%s'\n", text);
+        abort();
+    }
+    schedule.anyKind = strcmp(kind, "any") == 0;
+    bool known = schedule.anyKind;
+    for (int k = 0; k < faultKindCount && !known; ++k) {
+        if (strcmp(kind, kindNames[k]) == 0) {
+            schedule.kind = static_cast<FaultKind>(k);
+            known = true;
+        }
+    }
+    if (!known) {
+        fprintf(stderr, "dosfault: unknown kind '%s'\n", kind);
+        abort();
+    }
+    schedule.ordinal = ordinal;
+    schedule.shortWrite = strcmp(what, "short") == 0;
+    schedule.raiseBreak = strcmp(what, "break") == 0;
+    if (!schedule.shortWrite && !schedule.raiseBreak) schedule.error = static_cast<uint16_t>(atoi(what));
+    schedule.active = true;
+}
+
+}  // namespace
+
+FaultOutcome injectedFault(FaultKind kind) {
+    if (!schedule.parsed) parseSchedule();
+    FaultOutcome outcome{0, false};
+    if (!schedule.active || (!schedule.anyKind && kind != schedule.kind)) return outcome;
+    if (schedule.shortWrite && kind != faultWrite) return outcome;  // only writes can be short
+    if (++schedule.seen != schedule.ordinal) return outcome;
+    schedule.active = false;
+    fprintf(stderr, "dosfault: %s #%lu\n", kindNames[kind], schedule.ordinal);
+    if (schedule.raiseBreak) {
+        raise(SIGINT);
+    } else if (schedule.shortWrite) {
+        outcome.shortWrite = true;
+    } else {
+        outcome.error = schedule.error;
+    }
+    return outcome;
+}

@@ -1,0 +1,174 @@
+// Text and raw files on real files in a temporary directory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "../../common/rawfile.h"
+#include "../../common/textfile.h"
+#include "run.h"
+
+namespace {
+
+TextLine nameOf(const std::string& path) {
+    TextLine name;
+    lineClear(name);
+    lineAppend(name, path.data(), path.size());
+    return name;
+}
+
+TextFile file;  // too large to want it on the stack in every test
+
+std::vector<std::string> readAllLines(const std::string& path) {
+    textOpenRead(file, nameOf(path));
+    std::vector<std::string> lines;
+    TextLine line;
+    while (!textAtEnd(file)) {
+        textReadLine(file, line);
+        lines.emplace_back(line.chars, line.length);
+    }
+    // At the end every read is an empty line, and the test stays true.
+    for (int i = 0; i < 3; ++i) {
+        textReadLine(file, line);
+        EXPECT_EQ(line.length, 0);
+        EXPECT_TRUE(textAtEnd(file));
+    }
+    textClose(file);
+    return lines;
+}
+
+TEST(TextRead, LinesAsDosTextFilesHaveThem) {
+    const std::string x255(255, 'x');
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"empty file", "", {}},
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        {"lone CR ends a line", "a\rb\r", {"a", "b"}},
+        {"lone LF is a character", "a\nb\r\n\nc", {"a\nb", "\nc"}},
+        {"LF CR", "a\n\rb", {"a\n", "b"}},
+        {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+        {"empty lines", "\r\n\r\n", {"", ""}},
+        {"last line unended", "abc", {"abc"}},
+        {"Ctrl-Z ends the text", std::string("abc\x1a" "def\r\nghi"), {"abc"}},
+        {"Ctrl-Z alone", "\x1a", {}},
+        {"Ctrl-Z after a line end", "a\r\n\x1a\r\n", {"a"}},
+        {"long line cut at 255", std::string(300, 'x') + "\r\nz", {x255, "z"}},
+        {"line of exactly 255", x255 + "\r\n", {x255}},
+        {"LF after a CR at the buffer's end", std::string(textBufferSize - 1, 'x') + "\r\ny", {x255, "y"}},
+        {"Ctrl-Z in the second buffer", std::string(textBufferSize + 10, 'x') + "\x1a" "zz", {x255}},
+        {"high and control bytes", std::string("\x00\xff\t\x80", 4) + "\r\n", {std::string("\x00\xff\t\x80", 4)}},
+    };
+    TempDir dir;
+    for (const auto& row : rows) {
+        writeFile(dir.file("t.txt"), row.bytes);
+        EXPECT_EQ(readAllLines(dir.file("t.txt")), row.lines) << row.name;
+    }
+}
+
+TEST(TextWrite, LinesEndInCrLfAndNothingFollows) {
+    TempDir dir;
+    const std::string big(textBufferSize * 2 + 5, 'b');
+    textCreate(file, nameOf(dir.file("out.txt")));
+    TextLine line;
+    lineSetText(line, "first");
+    textWriteLine(file, line);
+    textWrite(file, big.data(), big.size());
+    textWriteLineEnd(file);
+    lineClear(line);
+    textWriteLine(file, line);
+    textClose(file);
+    EXPECT_EQ(readFile(dir.file("out.txt")), "first\r\n" + big + "\r\n\r\n");
+}
+
+TEST(TextWrite, CreateEmptiesAnExistingFile) {
+    TempDir dir;
+    writeFile(dir.file("out.txt"), "old content");
+    textCreate(file, nameOf(dir.file("out.txt")));
+    textClose(file);
+    EXPECT_EQ(readFile(dir.file("out.txt")), "");
+}
+
+TEST(TextWrite, CutBackTakesBackFlushedAndPendingBytes) {
+    TempDir dir;
+    const std::string big(textBufferSize + 100, 'q');
+    textCreate(file, nameOf(dir.file("out.txt")));
+    textWrite(file, "keep", 4);
+    textWrite(file, big.data(), big.size());
+    textCutBack(file, 4);
+    textWrite(file, "AB", 2);
+    textCutBack(file, 5);
+    textClose(file);
+    EXPECT_EQ(readFile(dir.file("out.txt")), "keepA");
+}
+
+TEST(TextAppend, CutsAtTheFirstCtrlZOfTheLast128Bytes) {
+    const std::string pad200(200, 'p');
+    struct Row {
+        const char* name;
+        std::string before;
+        std::string after;
+    } rows[] = {
+        {"empty file", "", "NEW\r\n"},
+        {"ends in a line end", "old\r\n", "old\r\nNEW\r\n"},
+        {"Ctrl-Z after a line end", "old\r\n\x1a", "old\r\nNEW\r\n"},
+        {"Ctrl-Z tenth of 20 bytes", "123456789\x1a" "abcdefghij", "123456789NEW\r\n"},
+        {"Ctrl-Z 200 bytes before the end stays", "x\x1a" + pad200, "x\x1a" + pad200 + "NEW\r\n"},
+        {"two Ctrl-Z: cut at the first", "ab\x1a" "cd\x1a" "ef", "abNEW\r\n"},
+        {"Ctrl-Z just inside the last 128", "\x1a" + std::string(127, 'k'), "NEW\r\n"},
+        {"Ctrl-Z just outside the last 128", "\x1a" + std::string(128, 'k'), "\x1a" + std::string(128, 'k') + "NEW\r\n"},
+    };
+    TempDir dir;
+    TextLine line;
+    lineSetText(line, "NEW");
+    for (const auto& row : rows) {
+        writeFile(dir.file("rec.txt"), row.before);
+        textAppend(file, nameOf(dir.file("rec.txt")));
+        textWriteLine(file, line);
+        textClose(file);
+        EXPECT_EQ(readFile(dir.file("rec.txt")), row.after) << row.name;
+    }
+}
+
+TEST(TextAppend, DeviceIsWrittenWithoutSearch) {
+    TempDir dir;
+    textAppend(file, nameOf("NUL"));
+    EXPECT_TRUE(file.isDevice);
+    textWrite(file, "x", 1);
+    textClose(file);
+}
+
+TEST(FileErrors, EndTheProgramWithTheDosErrorNumber) {
+    TempDir dir;
+    writeFile(dir.file("ro.txt"), "x");
+    chmod(dir.file("ro.txt").c_str(), 0444);
+    writeFile(dir.file("short.bin"), std::string(10, 'r'));
+    EXPECT_EXIT(textOpenRead(file, nameOf(dir.file("missing.txt"))), testing::ExitedWithCode(2), "");
+    EXPECT_EXIT(textOpenRead(file, nameOf(dir.file("nodir/x.txt"))), testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(textOpenRead(file, nameOf(dir.path)), testing::ExitedWithCode(5), "");
+    EXPECT_EXIT(textCreate(file, nameOf(dir.file("ro.txt"))), testing::ExitedWithCode(5), "");
+    EXPECT_EXIT(textAppend(file, nameOf(dir.file("ro.txt"))), testing::ExitedWithCode(5), "");
+    EXPECT_EXIT(textDelete(nameOf(dir.file("ro.txt"))), testing::ExitedWithCode(5), "");
+    EXPECT_EXIT(textDelete(nameOf(dir.file("missing.txt"))), testing::ExitedWithCode(2), "");
+    EXPECT_EXIT(textClose(file), testing::ExitedWithCode(103), "");
+    RawFile raw;
+    EXPECT_EXIT(rawOpen(raw, nameOf(dir.file("ro.txt"))), testing::ExitedWithCode(5), "");
+    rawOpen(raw, nameOf(dir.file("short.bin")));
+    EXPECT_EQ(rawSize(raw), 10u);
+    rawSeek(raw, 4);
+    char bytes[8];
+    EXPECT_EXIT(rawReadExact(raw, bytes, 7), testing::ExitedWithCode(100), "");
+    rawSeek(raw, 4);  // the dying child shared the file position
+    rawReadExact(raw, bytes, 6);
+    EXPECT_EQ(rawRead(raw, bytes, 8), 0u);
+    rawClose(raw);
+    EXPECT_EXIT(rawClose(raw), testing::ExitedWithCode(103), "");
+    // A read-only file can still be read as text.
+    EXPECT_EQ(readAllLines(dir.file("ro.txt")), std::vector<std::string>{"x"});
+}
+
+}  // namespace

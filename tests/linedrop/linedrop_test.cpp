@@ -1,0 +1,156 @@
+// linedrop as a batch file meets it: the built program in a temporary
+// directory, on real files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "linedrop_support.h"
+
+namespace {
+
+const std::string program = LINEDROP_PATH;
+
+TEST(Linedrop, RewritesTheFileWithoutTheLinesThatHoldTheText) {
+    const std::string longLine(20000, 'L');
+    const std::string boundary(8190, 'b');  // the drop text straddles the first buffer's end
+    struct Row {
+        const char* name;
+        std::string before;
+        std::vector<std::string> args;
+        std::string after;
+    } rows[] = {
+        {"a line with the text twice goes once", "a GAME b GAME\r\nkeep\r\nGAME\r\n", {"GAME"}, "keep\r\n"},
+        {"case counts", "game\r\nGAME\r\n", {"game"}, "GAME\r\n"},
+        {"a quoted phrase is its first word", "say \"two words\"\r\ntwo\r\n", {"\"two", "words\""}, "two\r\n"},
+        {"empty lines survive", "\r\nx\r\n\r\n", {"x"}, "\r\n\r\n"},
+        {"a text longer than the line", "ab\r\n", {"abc"}, "ab\r\n"},
+        {"empty file", "", {"x"}, ""},
+        {"every line dropped", "x1\r\nx2\r\n", {"x"}, ""},
+        {"line ends become CR LF", "a\rb\nc\r\nd", {"zz"}, "a\r\nb\nc\r\nd\r\n"},
+        {"Ctrl-Z after the last line", "a\r\nb\x1a", {"zz"}, "a\r\nb\r\n"},
+        {"bytes after a Ctrl-Z are not text", "a\r\n\x1a" "b\r\nc", {"zz"}, "a\r\n"},
+        {"a lone LF is part of the line", "ab\ncd\r\nxy\r\n", {"cd"}, "xy\r\n"},
+        {"arguments after the second are ignored", "x\r\ny\r\n", {"x", "y"}, "y\r\n"},
+        {"high bytes compare as bytes", "\xe9t\xe9\r\n\xc9T\xc9\r\n", {"\xe9"}, "\xc9T\xc9\r\n"},
+        {"a long line is kept whole", "a\r\n" + longLine + "\r\nb\r\n", {"x"}, "a\r\n" + longLine + "\r\nb\r\n"},
+        {"the text far into a long line", "a\r\n" + longLine + "x" + longLine + "\r\nb\r\n", {"x"}, "a\r\nb\r\n"},
+        {"a long last line without a line end", longLine, {"x"}, longLine + "\r\n"},
+        {"a long line ended by a lone CR", longLine + "\rb", {"b"}, longLine + "\r\n"},
+        {"text across the buffer's end", "k\r\n" + boundary + "wxyz\r\nk\r\n", {"wxyz"}, "k\r\nk\r\n"},
+    };
+    for (const auto& row : rows) {
+        TempDir dir;
+        std::vector<std::string> args = {"list.txt"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        DropOutcome outcome = runLinedrop(program, dir, row.before, args);
+        EXPECT_EQ(outcome.run.exitCode, 0) << row.name;
+        EXPECT_EQ(outcome.run.out, "") << row.name;
+        EXPECT_EQ(outcome.target, row.after) << row.name;
+        EXPECT_FALSE(outcome.temporaryLeft) << row.name;
+    }
+}
+
+// Random files with every kind of line end, long lines, Ctrl-Z and high
+// bytes, against the reference model.
+TEST(Linedrop, AgreesWithTheModelOnRandomFiles) {
+    std::mt19937 random(1991);
+    const std::string pieces[] = {"\r\n", "\r", "\n", "\x1a", "DROP", "DR", "OP", "drop", "\xff", " ", "abc"};
+    TempDir dir;
+    for (int round = 0; round < 150; ++round) {
+        std::string bytes;
+        size_t size = random() % 3 == 0 ? random() % 40000 : random() % 300;
+        while (bytes.size() < size) {
+            if (random() % 50 == 0) {
+                bytes += std::string(random() % 10000, 'w');
+            } else {
+                bytes += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+            }
+        }
+        if (random() % 2 == 0) {  // Ctrl-Z mostly near the end, as old editors put it
+            for (char& c : bytes) {
+                if (c == '\x1a') c = 'z';
+            }
+        }
+        const std::string text = random() % 2 == 0 ? "DROP" : "R";
+        DropOutcome outcome = runLinedrop(program, dir, bytes, {"list.txt", text});
+        ASSERT_EQ(outcome.run.exitCode, 0) << "round " << round;
+        ASSERT_EQ(outcome.target, expectedAfterDrop(bytes, text)) << "round " << round;
+        ASSERT_FALSE(outcome.temporaryLeft);
+    }
+}
+
+TEST(Linedrop, FewerThanTwoArgumentsAreRefused) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"list.txt"}}) {
+        TempDir dir;
+        DropOutcome outcome = runLinedrop(program, dir, "a\r\n\r\nb\r\n", args);
+        EXPECT_EQ(outcome.run.exitCode, 1);
+        EXPECT_EQ(outcome.run.out, "Usage: LINEDROP file text\r\n");
+        EXPECT_EQ(outcome.target, "a\r\n\r\nb\r\n");
+        EXPECT_FALSE(outcome.temporaryLeft);
+    }
+}
+
+TEST(Linedrop, MissingTargetIsErrorTwoBeforeTheTemporaryFile) {
+    TempDir dir;
+    RunResult run = runProgram(program, {"nofile.txt", "x"}, dir.path);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "Runtime error 002 at 0001:0001.\r\n");
+    EXPECT_FALSE(fileExists(dir.file(temporaryName)));
+}
+
+TEST(Linedrop, ReadOnlyTargetStaysAndTheTemporaryFileHoldsTheKeptLines) {
+    TempDir dir;
+    writeFile(dir.file("list.txt"), "a\r\nx\r\nb");
+    chmod(dir.file("list.txt").c_str(), 0444);
+    RunResult run = runProgram(program, {"list.txt", "x"}, dir.path);
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_EQ(run.out.substr(0, 21), "Runtime error 005 at ");
+    EXPECT_EQ(readFile(dir.file("list.txt")), "a\r\nx\r\nb");
+    EXPECT_EQ(readFile(dir.file(temporaryName)), "a\r\nb\r\n");
+}
+
+TEST(Linedrop, TemporaryFileInTheCurrentDirectory) {
+    TempDir dir;
+    mkdir(dir.file("files").c_str(), 0755);
+    mkdir(dir.file("work").c_str(), 0755);
+    writeFile(dir.file("work/KRV_COOL.TMP"), "left by a failed run\r\n");
+    writeFile(dir.file("files/List.Txt"), "a\r\nx\r\n");
+    // A DOS name through a mapped drive, matched without regard to case.
+    RunResult run = runProgram(program, {"C:\\FILES\\LIST.TXT", "x"}, dir.file("work"), {{"DOSDRIVE_C", dir.path}});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(readFile(dir.file("files/List.Txt")), "a\r\n");
+    EXPECT_FALSE(fileExists(dir.file("work/KRV_COOL.TMP")));
+    EXPECT_FALSE(fileExists(dir.file("files/KRV_COOL.TMP")));
+}
+
+TEST(Linedrop, NeverEmptiesAFileThroughTheTemporaryName) {
+    TempDir dir;
+    writeFile(dir.file("other.txt"), "precious\r\n");
+    symlink("other.txt", dir.file(temporaryName).c_str());
+    DropOutcome planted = runLinedrop(program, dir, "a\r\nx\r\n", {"list.txt", "x"});
+    EXPECT_EQ(planted.run.exitCode, 5);
+    EXPECT_EQ(planted.target, "a\r\nx\r\n");
+    EXPECT_EQ(readFile(dir.file("other.txt")), "precious\r\n");
+
+    TempDir same;
+    for (const char* name : {"KRV_COOL.TMP", "krv_cool.tmp", ".\\KRV_COOL.TMP"}) {
+        writeFile(same.file("KRV_COOL.TMP"), "a\r\nx\r\n");
+        RunResult run = runProgram(program, {name, "x"}, same.path);
+        EXPECT_EQ(run.exitCode, 5) << name;
+        EXPECT_EQ(readFile(same.file("KRV_COOL.TMP")), "a\r\nx\r\n") << name;
+    }
+}
+
+TEST(Linedrop, ReadOnlyTemporaryFileIsRefused) {
+    TempDir dir;
+    writeFile(dir.file(temporaryName), "old");
+    chmod(dir.file(temporaryName).c_str(), 0444);
+    DropOutcome outcome = runLinedrop(program, dir, "a\r\nx\r\n", {"list.txt", "x"});
+    EXPECT_EQ(outcome.run.exitCode, 5);
+    EXPECT_EQ(outcome.target, "a\r\nx\r\n");
+    EXPECT_EQ(outcome.temporary, "old");
+}
+
+}  // namespace

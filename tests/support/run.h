@@ -1,0 +1,32 @@
+// Helpers for tests that run the built programs the way a batch file does:
+// in a directory of their own, with real files, reading exit codes and
+// standard output.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+// A fresh directory, removed with everything in it at the end of the test.
+struct TempDir {
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string path;
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+
+struct RunResult {
+    int exitCode;       // the exit code, or 128 + signal when killed
+    std::string out;    // standard output
+    std::string err;    // standard error
+};
+
+// Runs program with args in directory, with extra environment variables
+// (an empty value removes a variable) and standard input from /dev/null.
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& directory, const std::map<std::string, std::string>& environment = {});
