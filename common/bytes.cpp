@@ -27,14 +27,6 @@ bool sameBytes(const char* a, const char* b, size_t count) {
 
 }  // namespace
 
-void moveBytes(char* to, const char* from, size_t count) {
-    if (to < from) {
-        for (size_t i = 0; i < count; ++i) to[i] = from[i];
-    } else {
-        for (size_t i = count; i > 0; --i) to[i - 1] = from[i - 1];
-    }
-}
-
 size_t findByte(const char* bytes, size_t count, char wanted) {
     const ScanWord pattern = lowBytes * static_cast<unsigned char>(wanted);
     size_t i = 0;
@@ -44,6 +36,21 @@ size_t findByte(const char* bytes, size_t count, char wanted) {
     }
     for (; i < count; ++i) {
         if (bytes[i] == wanted) return i;
+    }
+    return count;
+}
+
+size_t findByteNotBefore(const char* bytes, size_t count, char wanted, char follower) {
+    const ScanWord wantedPattern = lowBytes * static_cast<unsigned char>(wanted);
+    const ScanWord followerPattern = lowBytes * static_cast<unsigned char>(follower);
+    size_t i = 0;
+    for (; i + sizeof(ScanWord) + 1 <= count; i += sizeof(ScanWord)) {
+        ScanWord marks = zeroBytes(loadWord(bytes + i) ^ wantedPattern) &
+                         ~zeroBytes(loadWord(bytes + i + 1) ^ followerPattern);
+        if (marks != 0) return i + firstMarked(marks);
+    }
+    for (; i < count; ++i) {
+        if (bytes[i] == wanted && (i + 1 == count || bytes[i + 1] != follower)) return i;
     }
     return count;
 }

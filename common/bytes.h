@@ -5,11 +5,15 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// Copies count bytes; the blocks may overlap.
-void moveBytes(char* to, const char* from, size_t count);
+// Copies count bytes; the blocks may overlap. The compiler's own memmove.
+inline void moveBytes(char* to, const char* from, size_t count) { __builtin_memmove(to, from, count); }
 
 // The offset of the first byte equal to wanted, or count when there is none.
 size_t findByte(const char* bytes, size_t count, char wanted);
+
+// The offset of the first byte equal to wanted that follower does not
+// directly follow within the block, or count when there is none.
+size_t findByteNotBefore(const char* bytes, size_t count, char wanted, char follower);
 
 // The offset of the first place where pattern (patternLength >= 1) stands
 // whole within bytes, or count when it stands nowhere.

@@ -16,9 +16,10 @@
 #include <stdint.h>
 
 #include "../platform/dosservices.h"
+#include "platformsizes.h"  // from the platform folder the build picks
 #include "textline.h"
 
-const size_t textBufferSize = 8192;
+const size_t textBufferSize = platformFileBufferSize;
 
 enum TextMode : uint8_t { textClosed, textReading, textWriting };
 

@@ -36,21 +36,15 @@ size_t findDropText(const char* chars, size_t count) {
 void writeKeptLines(size_t from, size_t to) {
     if (from == to) return;
     const char* chars = run.target.buffer;
-    size_t pieceStart = from;
     size_t position = from;
     for (;;) {
-        size_t lineEnd = position + findByte(chars + position, to - position, '\r');
-        if (lineEnd == to) break;
-        position = lineEnd + 1;
-        if (position < to && chars[position] == '\n') {
-            ++position;
-            continue;
-        }
-        textWrite(run.temporary, chars + pieceStart, position - pieceStart);
+        size_t loneCr = position + findByteNotBefore(chars + position, to - position, '\r', '\n');
+        if (loneCr == to) break;
+        textWrite(run.temporary, chars + position, loneCr + 1 - position);
         textWrite(run.temporary, "\n", 1);
-        pieceStart = position;
+        position = loneCr + 1;
     }
-    textWrite(run.temporary, chars + pieceStart, to - pieceStart);
+    textWrite(run.temporary, chars + position, to - position);
     bool ended = chars[to - 1] == '\r' || (to - from >= 2 && chars[to - 1] == '\n' && chars[to - 2] == '\r');
     if (!ended) textWriteLineEnd(run.temporary);
 }

@@ -8,7 +8,7 @@ trap 'rm -rf "$out"' EXIT
 status=0
 for source in "$root"/common/*.cpp "$root"/linedrop/*.cpp $(ls "$root"/upresume/*.cpp 2>/dev/null); do
   if ! g++ -std=c++17 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie -nostdlib \
-       -nostdinc++ -Wall -Wextra -Werror -c "$source" -o "$out/$(basename "$source").o"; then
+       -nostdinc++ -Wall -Wextra -Werror -I "$root/platform/dos" -c "$source" -o "$out/$(basename "$source").o"; then
     echo "not freestanding: $source"
     status=1
   fi

@@ -2,23 +2,34 @@
 // each failing step leaves on disk, and a sweep over every file operation.
 #include <gtest/gtest.h>
 
+#include "../../common/textfile.h"
 #include "linedrop_support.h"
 
 namespace {
 
 const std::string program = LINEDROP_FAULTS_PATH;
 
-// Big enough that both passes write through the buffer more than once.
-std::string sampleList() {
+// A file list of lines lines, every seventh to be dropped.
+std::string fileList(int lines) {
     std::string bytes;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < lines; ++i) {
         bytes += "FILE" + std::to_string(i) + ".ZIP  " + std::string(i % 90, 'd') + (i % 7 == 0 ? " OLD" : "") + "\r\n";
     }
-    return bytes + std::string(9000, 'L') + " OLD\r\nlast";
+    return bytes;
+}
+
+// Smaller than one buffer: each pass writes once, when its file is completed.
+std::string smallList() { return fileList(100); }
+
+// Both passes write through the buffer several times, and a dropped line
+// longer than two buffers is taken back from the temporary file.
+std::string bigList() {
+    const std::string list = fileList(3000);
+    return list + std::string(textBufferSize * 5 / 2, 'L') + " OLD\r\n" + list + "last";
 }
 
 TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
-    const std::string before = sampleList();
+    const std::string before = smallList();
     const std::string kept = expectedAfterDrop(before, "OLD");
     enum Left { targetUnchanged, targetPartial, targetComplete };
     struct Row {
@@ -31,12 +42,12 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
     } rows[] = {
         {"opening the target", "open:1:4", 4, targetUnchanged, false, false},
         {"creating the temporary file", "create:1:150", 150, targetUnchanged, false, false},
-        {"reading the target", "read:2:154", 154, targetUnchanged, true, false},
-        {"disk full in the filter pass", "write:1:short", 101, targetUnchanged, true, false},
+        {"reading the target", "read:1:154", 154, targetUnchanged, true, false},
+        {"disk full completing the temporary file", "write:1:short", 101, targetUnchanged, true, false},
         {"closing the temporary file", "close:1:162", 162, targetUnchanged, true, true},
         {"emptying the target", "create:2:5", 5, targetUnchanged, true, true},
         {"opening the temporary file again", "open:2:4", 4, targetPartial, true, true},
-        {"disk full in the copy-back pass", "write:6:short", 101, targetPartial, true, true},
+        {"disk full in the copy-back pass", "write:2:short", 101, targetPartial, true, true},
         {"completing the target", "close:3:160", 160, targetComplete, true, true},
         {"deleting the temporary file", "delete:1:5", 5, targetComplete, true, true},
     };
@@ -61,7 +72,7 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
 // Whichever single file operation fails, the kept lines survive in full in
 // the target or in the temporary file, and the report gives the error.
 TEST(LinedropFaults, NoSingleFailureLosesAKeptLine) {
-    const std::string before = sampleList();
+    const std::string before = bigList();
     const std::string kept = expectedAfterDrop(before, "OLD");
     for (const char* what : {"162", "short"}) {
         bool completed = false;
@@ -90,10 +101,10 @@ TEST(LinedropFaults, NoSingleFailureLosesAKeptLine) {
 
 TEST(LinedropFaults, CtrlCStopsAtOnceWithExitCode255) {
     TempDir dir;
-    DropOutcome outcome = runLinedrop(program, dir, sampleList(), {"list.txt", "OLD"}, "read:2:break");
+    DropOutcome outcome = runLinedrop(program, dir, smallList(), {"list.txt", "OLD"}, "read:1:break");
     EXPECT_EQ(outcome.run.exitCode, 255);
     EXPECT_EQ(outcome.run.out, "");
-    EXPECT_EQ(outcome.target, sampleList());
+    EXPECT_EQ(outcome.target, smallList());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "../../common/textfile.h"
 #include "linedrop_support.h"
 
 namespace {
@@ -13,8 +14,8 @@ namespace {
 const std::string program = LINEDROP_PATH;
 
 TEST(Linedrop, RewritesTheFileWithoutTheLinesThatHoldTheText) {
-    const std::string longLine(20000, 'L');
-    const std::string boundary(8190, 'b');  // the drop text straddles the first buffer's end
+    const std::string longLine(textBufferSize * 5 / 2, 'L');  // longer than two buffers
+    const std::string boundary(textBufferSize - 5, 'b');     // the drop text straddles the first buffer's end
     struct Row {
         const char* name;
         std::string before;
@@ -60,10 +61,10 @@ TEST(Linedrop, AgreesWithTheModelOnRandomFiles) {
     TempDir dir;
     for (int round = 0; round < 150; ++round) {
         std::string bytes;
-        size_t size = random() % 3 == 0 ? random() % 40000 : random() % 300;
+        size_t size = random() % 3 == 0 ? random() % (3 * textBufferSize) : random() % 300;
         while (bytes.size() < size) {
             if (random() % 50 == 0) {
-                bytes += std::string(random() % 10000, 'w');
+                bytes += std::string(random() % (2 * textBufferSize), 'w');
             } else {
                 bytes += pieces[random() % (sizeof pieces / sizeof pieces[0])];
             }
