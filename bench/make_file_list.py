@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a CR LF text file shaped like a BBS file list.
 
-Lines of 20 to 120 characters, a few up to 255, and about one line in ten
+Whole lines of 20 to 120 characters, a few up to 255, and about one line in ten
 holding the drop text.  Usage: make_file_list.py OUT MIB DROPTEXT [SEED]
 """
 import random
@@ -28,7 +28,7 @@ def main():
                     at = rng.randrange(len(line) - len(drop))
                     line = line[:at] + drop + line[at + len(drop):]
                 block.append(line + b"\r\n")
-            data = b"".join(block)[: target - written]
+            data = b"".join(block)
             f.write(data)
             written += len(data)
 

@@ -1,22 +1,72 @@
 #include "bytes.h"
 
+// The vectors below never cross a call into another file, so the warning
+// that 16-bit code passes them differently from SSE code does not matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 
-typedef unsigned long ScanWord;  // 4 bytes in 16-bit DOS code, 8 on the host
+// Searches look at 16 bytes at a time through the compiler's generic
+// vectors: SSE2 on the host, plain words in 16-bit DOS code.
+typedef unsigned char Block __attribute__((vector_size(16)));
+typedef signed char Marks __attribute__((vector_size(16)));  // 0 or -1 per byte
+const size_t blockSize = sizeof(Block);
 
-const ScanWord lowBytes = ~static_cast<ScanWord>(0) / 255;  // 0x0101...
-const ScanWord lowSevenBits = lowBytes * 0x7F;
-
-ScanWord loadWord(const char* bytes) {
-    ScanWord word;
-    __builtin_memcpy(&word, bytes, sizeof word);
-    return word;
+Block loadBlock(const char* bytes) {
+    Block block;
+    __builtin_memcpy(&block, bytes, sizeof block);
+    return block;
 }
 
-// The high bit of exactly those bytes of word that are zero.
-ScanWord zeroBytes(ScanWord word) { return ~(((word & lowSevenBits) + lowSevenBits) | word | lowSevenBits); }
+Block everyByte(char value) {
+    Block zero = {};
+    return zero + static_cast<unsigned char>(value);
+}
 
-size_t firstMarked(ScanWord marks) { return static_cast<size_t>(__builtin_ctzl(marks)) / 8; }
+bool anyMarked(const Marks& marks) {
+    unsigned long words[blockSize / sizeof(unsigned long)];
+    __builtin_memcpy(words, &marks, sizeof marks);
+    unsigned long any = 0;
+    for (unsigned long word : words) any |= word;
+    return any != 0;
+}
+
+// The offset of the first marked byte of a block that has one.
+size_t firstMarked(const Marks& marks) {
+    unsigned long words[blockSize / sizeof(unsigned long)];
+    __builtin_memcpy(words, &marks, sizeof marks);
+    size_t offset = 0;
+    for (unsigned long word : words) {
+        if (word != 0) return offset + static_cast<size_t>(__builtin_ctzl(word)) / 8;
+        offset += sizeof word;
+    }
+    return offset;
+}
+
+// The first offset i below count at which matches(bytes + i) holds, where
+// mark(bytes + i) gives the same answer for the 16 offsets from i on and
+// may read lookahead bytes beyond them.
+template <typename Mark, typename Match>
+size_t scan(const char* bytes, size_t count, size_t lookahead, Mark mark, Match matches) {
+    size_t i = 0;
+    // Four blocks per step, tested together: marks are rare.
+    for (; i + 4 * blockSize + lookahead <= count; i += 4 * blockSize) {
+        Marks marks[4] = {mark(bytes + i), mark(bytes + i + blockSize), mark(bytes + i + 2 * blockSize),
+                          mark(bytes + i + 3 * blockSize)};
+        if (!anyMarked(marks[0] | marks[1] | marks[2] | marks[3])) continue;
+        for (int k = 0; k < 4; ++k) {
+            if (anyMarked(marks[k])) return i + k * blockSize + firstMarked(marks[k]);
+        }
+    }
+    for (; i + blockSize + lookahead <= count; i += blockSize) {
+        Marks marks = mark(bytes + i);
+        if (anyMarked(marks)) return i + firstMarked(marks);
+    }
+    for (; i < count; ++i) {
+        if (matches(bytes + i, count - i)) return i;
+    }
+    return count;
+}
 
 bool sameBytes(const char* a, const char* b, size_t count) {
     for (size_t i = 0; i < count; ++i) {
@@ -28,52 +78,38 @@ bool sameBytes(const char* a, const char* b, size_t count) {
 }  // namespace
 
 size_t findByte(const char* bytes, size_t count, char wanted) {
-    const ScanWord pattern = lowBytes * static_cast<unsigned char>(wanted);
-    size_t i = 0;
-    for (; i + sizeof(ScanWord) <= count; i += sizeof(ScanWord)) {
-        ScanWord marks = zeroBytes(loadWord(bytes + i) ^ pattern);
-        if (marks != 0) return i + firstMarked(marks);
-    }
-    for (; i < count; ++i) {
-        if (bytes[i] == wanted) return i;
-    }
-    return count;
+    const Block pattern = everyByte(wanted);
+    return scan(
+        bytes, count, 0, [&](const char* at) { return Marks(loadBlock(at) == pattern); },
+        [&](const char* at, size_t) { return *at == wanted; });
 }
 
 size_t findByteNotBefore(const char* bytes, size_t count, char wanted, char follower) {
-    const ScanWord wantedPattern = lowBytes * static_cast<unsigned char>(wanted);
-    const ScanWord followerPattern = lowBytes * static_cast<unsigned char>(follower);
-    size_t i = 0;
-    for (; i + sizeof(ScanWord) + 1 <= count; i += sizeof(ScanWord)) {
-        ScanWord marks = zeroBytes(loadWord(bytes + i) ^ wantedPattern) &
-                         ~zeroBytes(loadWord(bytes + i + 1) ^ followerPattern);
-        if (marks != 0) return i + firstMarked(marks);
-    }
-    for (; i < count; ++i) {
-        if (bytes[i] == wanted && (i + 1 == count || bytes[i + 1] != follower)) return i;
-    }
-    return count;
+    const Block wantedPattern = everyByte(wanted);
+    const Block followerPattern = everyByte(follower);
+    return scan(
+        bytes, count, 1,
+        [&](const char* at) { return Marks((loadBlock(at) == wantedPattern) & ~(loadBlock(at + 1) == followerPattern)); },
+        [&](const char* at, size_t left) { return *at == wanted && (left == 1 || at[1] != follower); });
 }
 
 size_t findBytes(const char* bytes, size_t count, const char* pattern, size_t patternLength) {
     if (patternLength > count) return count;
     if (patternLength == 1) return findByte(bytes, count, pattern[0]);
-    // Candidates are the places where the pattern's first two bytes stand.
-    const ScanWord first = lowBytes * static_cast<unsigned char>(pattern[0]);
-    const ScanWord second = lowBytes * static_cast<unsigned char>(pattern[1]);
-    const size_t last = count - patternLength;  // the last place the pattern can start
-    size_t i = 0;
-    for (; i + sizeof(ScanWord) + 1 <= count; i += sizeof(ScanWord)) {
-        ScanWord marks = zeroBytes(loadWord(bytes + i) ^ first) & zeroBytes(loadWord(bytes + i + 1) ^ second);
-        while (marks != 0) {
-            size_t at = i + firstMarked(marks);
-            if (at > last) return count;
-            if (sameBytes(bytes + at + 2, pattern + 2, patternLength - 2)) return at;
-            marks &= marks - 1;
-        }
-    }
-    for (; i <= last; ++i) {
-        if (sameBytes(bytes + i, pattern, patternLength)) return i;
+    // Candidates are the places where the pattern's first two bytes stand;
+    // each one found is checked whole and the scan goes on behind it.
+    const Block first = everyByte(pattern[0]);
+    const Block second = everyByte(pattern[1]);
+    const size_t places = count - patternLength + 1;  // where the pattern can start
+    size_t from = 0;
+    while (from < places) {
+        size_t candidate = from + scan(
+            bytes + from, count - from, 1,
+            [&](const char* at) { return Marks((loadBlock(at) == first) & (loadBlock(at + 1) == second)); },
+            [&](const char* at, size_t left) { return left >= 2 && at[0] == pattern[0] && at[1] == pattern[1]; });
+        if (candidate >= places) return count;
+        if (sameBytes(bytes + candidate + 2, pattern + 2, patternLength - 2)) return candidate;
+        from = candidate + 1;
     }
     return count;
 }
