@@ -24,6 +24,7 @@ void checkIo(FileOperation operation, uint16_t error) {
 }
 
 void fatalIoError(FileOperation operation, uint16_t error) {
+    dosActOnBreak();  // a remembered Ctrl-Break ends the program instead of the report
     textAbandonStandardOutput();
     putText("Runtime error ");
     dosRawPutChar(static_cast<char>('0' + error / 100 % 10));
@@ -38,6 +39,7 @@ void fatalIoError(FileOperation operation, uint16_t error) {
 }
 
 void stopProgram(uint8_t exitCode) {
+    dosActOnBreak();
     textFinishStandardOutput();
     dosExit(exitCode);
 }

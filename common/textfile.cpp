@@ -21,17 +21,9 @@ void startFile(TextFile& file, DosHandle handle, TextMode mode, bool standardHan
     file.flushed = 0;
 }
 
-// Opens name for writing with access as DOS gives it, or takes standard
-// output for the empty name.
-void startWriting(TextFile& file, const TextLine& name, bool create) {
-    DosHandle handle = dosStandardOutput;
-    if (name.length != 0) {
-        if (create) {
-            checkIo(operationCreate, dosCreate(name.chars, name.length, &handle));
-        } else {
-            checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &handle));
-        }
-    }
+// Starts writing on a handle just opened for name (standard output for the
+// empty name).
+void startWriting(TextFile& file, const TextLine& name, DosHandle handle) {
     startFile(file, handle, textWriting, name.length == 0);
     checkIo(operationDevice, dosIsDevice(handle, &file.isDevice));
     if (file.standardHandle) standardOutputFile = &file;
@@ -77,10 +69,27 @@ void textOpenRead(TextFile& file, const TextLine& name) {
     startFile(file, handle, textReading, name.length == 0);
 }
 
-void textCreate(TextFile& file, const TextLine& name) { startWriting(file, name, true); }
+void textCreate(TextFile& file, const TextLine& name) {
+    DosHandle handle = dosStandardOutput;
+    if (name.length != 0) checkIo(operationCreate, dosCreate(name.chars, name.length, &handle));
+    startWriting(file, name, handle);
+}
+
+bool textCreateNew(TextFile& file, const TextLine& name) {
+    DosHandle handle = dosStandardOutput;
+    if (name.length != 0) {
+        uint16_t error = dosCreateNew(name.chars, name.length, &handle);
+        if (error == dosFileExists) return false;
+        checkIo(operationCreate, error);
+    }
+    startWriting(file, name, handle);
+    return true;
+}
 
 void textAppend(TextFile& file, const TextLine& name) {
-    startWriting(file, name, false);
+    DosHandle handle = dosStandardOutput;
+    if (name.length != 0) checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &handle));
+    startWriting(file, name, handle);
     if (!file.isDevice) cutAtCtrlZ(file);
 }
 

@@ -39,6 +39,9 @@ struct TextFile {
 void textOpenRead(TextFile& file, const TextLine& name);
 // Creates a file, or empties an existing one, for writing.
 void textCreate(TextFile& file, const TextLine& name);
+// Creates a file for writing only if none exists under that name: false,
+// with nothing opened, when one does.
+bool textCreateNew(TextFile& file, const TextLine& name);
 // Opens an existing file for writing at its end. On a disk file the last
 // 128 bytes are searched for a Ctrl-Z and the file is cut at the first one.
 void textAppend(TextFile& file, const TextLine& name);

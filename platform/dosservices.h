@@ -21,6 +21,7 @@ const uint16_t dosPathNotFound = 3;
 const uint16_t dosTooManyOpenFiles = 4;
 const uint16_t dosAccessDenied = 5;
 const uint16_t dosInvalidHandle = 6;
+const uint16_t dosFileExists = 80;
 // A device error is dosDeviceErrorBase plus the critical-error code 0 to 12.
 const uint16_t dosDeviceErrorBase = 150;
 const uint16_t dosWriteProtected = 150;
@@ -45,6 +46,10 @@ uint16_t dosOpen(const char* name, size_t nameLength, DosAccess access, DosHandl
 // for reading and writing. A read-only file, a directory or (on a host) a
 // symbolic link under that name gives dosAccessDenied and stays untouched.
 uint16_t dosCreate(const char* name, size_t nameLength, DosHandle* handle);
+
+// Creates a new file like dosCreate, but an existing file under that name
+// gives dosFileExists and stays untouched.
+uint16_t dosCreateNew(const char* name, size_t nameLength, DosHandle* handle);
 
 // Reads up to count bytes. *done is 0 only at the end of the file; fewer
 // than count bytes before the end is no error (devices, pipes).
@@ -86,8 +91,23 @@ void dosRawPutChar(char c);
 // Ends the process with an exit code. Open handles are closed by the system.
 [[noreturn]] void dosExit(uint8_t exitCode);
 
-// The exit code of a program that Ctrl-C or Ctrl-Break has stopped.
+// Ctrl-C and Ctrl-Break. By default either ends the program at once with
+// dosBreakExitCode and nothing shown. After dosDeferBreak a Ctrl-Break is
+// only remembered, and dosActOnBreak, when one is, empties the keyboard
+// buffer, shows "^C" and a line end on the screen and ends the program.
 const uint8_t dosBreakExitCode = 255;
+void dosDeferBreak();
+void dosActOnBreak();
+
+// The PC text screen, written directly and never through standard output.
+// screenStart switches a display that is not in a text mode to mode 3 and
+// returns the start-up colours: the attribute of the cell under the cursor
+// with the blink bit cleared. Colours are PC text attributes (background in
+// the high four bits). Writing moves the cursor on, CR and LF move it as on
+// a terminal, text wraps at the right edge and the bottom line scrolls.
+uint8_t screenStart();
+void screenClear(uint8_t colours);  // the whole screen; the cursor goes top-left
+void screenWrite(const char* chars, size_t count, uint8_t colours);
 
 // The program's own start, called once by the platform after it has set up
 // the process (Ctrl-C and critical-error handling). It ends through dosExit.

@@ -257,6 +257,20 @@ uint16_t dosCreate(const char* name, size_t nameLength, DosHandle* handle) {
     return openHost(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, handle, faultCreate);
 }
 
+uint16_t dosCreateNew(const char* name, size_t nameLength, DosHandle* handle) {
+    FaultOutcome fault = injectedFault(faultCreate);
+    if (fault.error != 0) return fault.error;
+    std::string path;
+    bool device;
+    uint16_t error = hostPath(name, nameLength, &path, &device);
+    if (error != 0) return error;
+    if (device) return dosFileExists;
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0) return dosFileExists;
+    error = openHost(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, handle, faultCreate);
+    return error == dosAccessDenied && lstat(path.c_str(), &info) == 0 ? dosFileExists : error;
+}
+
 uint16_t dosRead(DosHandle handle, void* buffer, size_t count, size_t* done) {
     *done = 0;
     FaultOutcome fault = injectedFault(faultRead);
@@ -380,5 +394,3 @@ void dosRawPutChar(char c) {
     ssize_t ignored = write(dosStandardOutput, &c, 1);
     (void)ignored;
 }
-
-void dosExit(uint8_t exitCode) { _exit(exitCode); }

@@ -1,0 +1,116 @@
+// upresume's failures that real files can't make, through the fault seam of
+// its test build, and a sweep over every file operation of a run.
+#include <gtest/gtest.h>
+
+#include "node.h"
+
+namespace {
+
+const std::string program = UPRESUME_FAULTS_PATH;
+
+// Two rescues and a refused entry.
+void layOut(const Node& node) {
+    node.put("PCB/RESCUE.LOG", "EARLIER\r\n");
+    node.log({dszEntry('E', 5000, node.upload("A.ZIP", 5000)), dszEntry('L', 7, node.upload("B.ZIP", 8)),
+              dszEntry('E', 2048, node.upload("C.ZIP", 2048))});
+}
+
+TEST(UpresumeFaults, DiskFullDuringTheCopyStopsWithNoRecord) {
+    Node node;
+    layOut(node);
+    RunResult run = node.run(program, {"NODE1.CFG"}, "write:2:short");  // the second block of A.ZIP
+    EXPECT_EQ(run.exitCode, 101);
+    EXPECT_EQ(run.out.substr(0, 18), "Runtime error 101 ");
+    EXPECT_TRUE(node.get("UP/A.ZIP") == partialBytes(5000));
+    EXPECT_FALSE(node.has("RESUME/A.ZIP"));  // the incomplete copy is gone
+    EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "EARLIER\r\n");
+}
+
+TEST(UpresumeFaults, AFailedPresenceTestNeverEmptiesTheRecordFile) {
+    Node node;
+    layOut(node);
+    // Opens: config, hand-off, log presence, log, PCBOARD.SYS, A.ZIP twice,
+    // then the record file's presence test.
+    RunResult run = node.run(program, {"NODE1.CFG"}, "open:8:4");
+    EXPECT_EQ(run.err, "dosfault: open #8\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "EARLIER\r\n" + Node::record("A.ZIP", 5000) + Node::record("C.ZIP", 2048));
+}
+
+TEST(UpresumeFaults, DeviceErrorsAndNoFreeHandleGiveTheirNumbers) {
+    struct Row {
+        const char* fault;
+        int exitCode;
+    } rows[] = {
+        {"open:1:152", 152},    // the config file: drive not ready
+        {"create:1:150", 150},  // the first copy: write-protected disk
+        {"open:4:4", 4},        // the transfer log (after the presence test): no handle free
+        {"read:3:154", 154},    // the transfer log's first read: data error
+        {"write:4:short", 101}, // the first record, after three blocks of copy: disk full
+        {"delete:1:150", 150},  // the hand-off file
+    };
+    for (const auto& row : rows) {
+        Node node;
+        layOut(node);
+        RunResult run = node.run(program, {"NODE1.CFG"}, row.fault);
+        EXPECT_EQ(run.exitCode, row.exitCode) << row.fault << run.err;
+        char expected[32];
+        snprintf(expected, sizeof expected, "Runtime error %03d at ", row.exitCode);
+        EXPECT_EQ(run.out.substr(0, 21), expected) << row.fault;
+        EXPECT_TRUE(node.get("UP/A.ZIP") == partialBytes(5000)) << row.fault;
+    }
+}
+
+// Whichever single file operation fails, no partial upload changes, earlier
+// records stay, every record describes a whole copy, and the report gives
+// the error. A failing presence test means no transfer log (exit code 1),
+// or, for the record file, nothing: the file is appended to all the same.
+TEST(UpresumeFaults, NoSingleFailureHarmsAnUploadOrARecord) {
+    for (const char* what : {"162", "short"}) {
+        bool completed = false;
+        for (int n = 1; n < 200 && !completed; ++n) {
+            Node node;
+            layOut(node);
+            std::string fault = std::string(what == std::string("short") ? "write" : "any") + ":" +
+                                std::to_string(n) + ":" + what;
+            RunResult run = node.run(program, {"NODE1.CFG"}, fault);
+            SCOPED_TRACE(fault);
+            EXPECT_TRUE(node.get("UP/A.ZIP") == partialBytes(5000));
+            EXPECT_TRUE(node.get("UP/B.ZIP") == partialBytes(8));
+            EXPECT_TRUE(node.get("UP/C.ZIP") == partialBytes(2048));
+            std::string records = node.get("PCB/RESCUE.LOG");
+            EXPECT_EQ(records.substr(0, 9), "EARLIER\r\n");
+            for (const auto& [name, size] : {std::pair<std::string, size_t>{"A.ZIP", 5000}, {"C.ZIP", 2048}}) {
+                if (records.find(Node::record(name, size)) != std::string::npos) {
+                    EXPECT_TRUE(node.get("RESUME/" + name) == partialBytes(size)) << name;
+                }
+            }
+            if (run.exitCode == 0) {  // also when only a presence test failed
+                EXPECT_EQ(records, "EARLIER\r\n" + Node::record("A.ZIP", 5000) + Node::record("C.ZIP", 2048));
+                completed = run.err.empty();
+            } else if (run.exitCode == 1) {
+                EXPECT_EQ(run.out, "");
+                EXPECT_EQ(records, "EARLIER\r\n");
+            } else {
+                EXPECT_EQ(run.exitCode, what == std::string("short") ? 101 : 162);
+                EXPECT_EQ(run.out.substr(0, 17), what == std::string("short") ? "Runtime error 101" : "Runtime error 162");
+            }
+        }
+        EXPECT_TRUE(completed) << what;
+    }
+}
+
+TEST(UpresumeFaults, CtrlBreakEndsWith255AndNoReport) {
+    // Before the read of PCBOARD.SYS, before the open of the missing upload
+    // itself, and before the hand-off file is closed.
+    for (const char* fault : {"read:4:break", "open:6:break", "close:2:break"}) {
+        Node node;
+        layOut(node);
+        std::remove(node.path("UP/A.ZIP").c_str());  // a report would be due at the first entry
+        RunResult run = node.run(program, {"NODE1.CFG"}, fault);
+        EXPECT_EQ(run.exitCode, 255) << fault;
+        EXPECT_EQ(run.out, "") << fault;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// The config file, the node's environment and the hand-off file.
+//
+// The config file is seven text lines, of which three are used:
+//   5  resume directory, with its trailing backslash
+//   6  rescue record file
+//   7  hand-off directory, with its trailing backslash (empty: current)
+// Missing lines read as empty. The hand-off file is the hand-off directory
+// + "CONFKRV." + PCBNODE; its first line goes into every rescue record, and
+// the file is deleted once read.
+#include "upresume.h"
+
+namespace {
+
+const size_t environmentNameLimit = 31;
+
+}  // namespace
+
+void lookupEnvironment(const char* name, TextLine& value) {
+    char wanted[environmentNameLimit];
+    size_t wantedLength = 0;
+    for (; name[wantedLength] != '\0' && wantedLength < environmentNameLimit; ++wantedLength) {
+        char c = name[wantedLength];
+        wanted[wantedLength] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    }
+    lineClear(value);
+    // Room for the longest name that can match, the equals sign and a whole value.
+    char entry[environmentNameLimit + 1 + textLineLimit];
+    size_t length;
+    for (size_t index = 0; dosEnvironmentEntry(index, entry, sizeof entry, &length); ++index) {
+        if (length <= wantedLength || entry[wantedLength] != '=') continue;
+        bool same = true;
+        for (size_t i = 0; i < wantedLength && same; ++i) same = entry[i] == wanted[i];
+        if (same) {
+            lineAppend(value, entry + wantedLength + 1, length - wantedLength - 1);
+            return;
+        }
+    }
+}
+
+void loadConfiguration(RunState& run, const TextLine& configPath) {
+    TextFile& config = run.workFile;
+    textOpenRead(config, configPath);
+    for (int line = 1; line <= 5; ++line) textReadLine(config, run.resumeDir);
+    textReadLine(config, run.recordFile);
+    TextLine handoffPath;
+    textReadLine(config, handoffPath);  // the hand-off directory, completed below
+    textClose(config);
+
+    lookupEnvironment("PCBDRIVE", run.pcbDrive);
+    lookupEnvironment("PCBDIR", run.pcbDir);
+    lookupEnvironment("DSZLOG", run.dszLog);
+    TextLine node;
+    lookupEnvironment("PCBNODE", node);
+    lineAppendText(handoffPath, "CONFKRV.");
+    lineAppendLine(handoffPath, node);
+
+    TextFile& handoff = run.workFile;
+    textOpenRead(handoff, handoffPath);
+    textReadLine(handoff, run.handoffLine);
+    textClose(handoff);
+    textDelete(handoffPath);
+}

@@ -1,0 +1,92 @@
+// The partial file a broken upload left: its bare name, its size against the
+// byte count of the entry, and the copy into the resume directory.
+#include "../common/bytes.h"
+#include "../common/fatal.h"
+#include "../common/rawfile.h"
+#include "upresume.h"
+
+namespace {
+
+const size_t copyBlockSize = 2048;
+
+bool sameText(const char* chars, size_t length, const char* text) {
+    size_t i = 0;
+    for (; i < length; ++i) {
+        if (text[i] == '\0' || text[i] != chars[i]) return false;
+    }
+    return text[i] == '\0';
+}
+
+// DOS opens these names, with any extension and in any directory, as devices.
+bool isDeviceName(const TextLine& name) {
+    size_t stem = findByte(name.chars, name.length, '.');
+    const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
+    for (const char* device : devices) {
+        if (sameText(name.chars, stem, device)) return true;
+    }
+    bool numbered = stem == 4 && name.chars[3] >= '1' && name.chars[3] <= '9';
+    return numbered && (sameText(name.chars, 3, "COM") || sameText(name.chars, 3, "LPT"));
+}
+
+}  // namespace
+
+void extractFileName(RunState& run) {
+    lineClear(run.fileName);
+    size_t lastBackslash = run.filePath.length;
+    for (size_t i = 0; i < run.filePath.length; ++i) {
+        if (run.filePath.chars[i] == '\\') lastBackslash = i;
+    }
+    if (lastBackslash == run.filePath.length) return;
+    lineAppend(run.fileName, run.filePath.chars + lastBackslash + 1, run.filePath.length - lastBackslash - 1);
+}
+
+// The names come from the transfer log, so from what the caller named the
+// upload. DOS takes "/" as a separator too, so a name with "/" or ":" could
+// put the copy outside the resume directory; "." and ".." and device names
+// name no file there. An empty path names no file at all (an empty name
+// would be standard input).
+void refuseUnsafeNames(RunState& run) {
+    const TextLine& name = run.fileName;
+    bool escapes = findByte(name.chars, name.length, '/') < name.length ||
+                   findByte(name.chars, name.length, ':') < name.length;
+    bool dots = sameText(name.chars, name.length, ".") || sameText(name.chars, name.length, "..");
+    if (run.filePath.length == 0 || escapes || dots || isDeviceName(name)) run.rescueFlag = false;
+}
+
+void checkPartialSize(RunState& run) {
+    RawFile file;
+    rawOpen(file, run.filePath);
+    uint64_t size = rawSize(file);
+    rawClose(file);
+    // A size beyond the byte counts the log can give matches none of them.
+    run.fileSize = size <= 2147483647u ? static_cast<int32_t>(size) : -1;
+    if (run.fileSize != run.byteCount) run.rescueFlag = false;
+}
+
+void copyFile(const TextLine& sourcePath, const TextLine& destinationPath) {
+    RawFile source;
+    rawOpen(source, sourcePath);
+    // Creating a destination that is the partial file itself would empty it;
+    // the file is already where a resume needs it.
+    if (dosSameFile(sourcePath.chars, sourcePath.length, destinationPath.chars, destinationPath.length)) {
+        rawClose(source);
+        return;
+    }
+    RawFile destination;
+    rawCreate(destination, destinationPath);
+    char block[copyBlockSize];
+    for (;;) {
+        size_t got = rawRead(source, block, sizeof block);
+        if (got == 0) break;
+        if (rawWrite(destination, block, got) != got) {
+            // The disk is full. An incomplete copy would stand in the resume
+            // directory without a record; it goes, and the run stops.
+            rawClose(source);
+            rawClose(destination);
+            textDelete(destinationPath);
+            fatalIoError(operationWrite, errorDiskWrite);
+        }
+    }
+    rawClose(source);
+    rawClose(destination);
+}
