@@ -26,6 +26,7 @@ def timed(argv, cwd):
     """Wall seconds and peak RSS (KiB) of one run.  GNU time measures the
     memory, since a child forked from this script would count its pages."""
     report = os.path.join(cwd, "..", "peak.txt")
+    os.sync()  # no writeback of earlier runs during this one
     start = time.perf_counter()
     subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + argv, cwd=cwd, check=True)
     elapsed = time.perf_counter() - start
@@ -59,18 +60,19 @@ def main():
             subprocess.run([sys.executable, os.path.join(HERE, "make_file_list.py"), source, str(mib), DROP],
                            check=True)
         actual_mib = os.path.getsize(source) / 2**20
-        results = {}
+        times = {name: [] for name in contenders}
+        peaks = {name: [] for name in contenders}
         outputs = {}
-        for name, argv in contenders.items():
-            times, peaks = [], []
-            for _ in range(RUNS):
+        for _ in range(RUNS):  # rounds of all three, so drifts in the page cache hit all alike
+            for name, argv in contenders.items():
                 shutil.copyfile(source, os.path.join(work, "list.txt"))
                 elapsed, peak = timed(argv, work)
-                times.append(elapsed)
-                peaks.append(peak)
-            results[name] = statistics.median(times)
-            outputs[name] = digest(os.path.join(work, "list.txt"))
-            print(f"{mib:>5} MiB {name:<16} {results[name]:>9.3f} {actual_mib / results[name]:>8.0f} {max(peaks):>9}")
+                times[name].append(elapsed)
+                peaks[name].append(peak)
+                outputs[name] = digest(os.path.join(work, "list.txt"))
+        results = {name: statistics.median(times[name]) for name in contenders}
+        for name in contenders:
+            print(f"{mib:>5} MiB {name:<16} {results[name]:>9.3f} {actual_mib / results[name]:>8.0f} {max(peaks[name]):>9}")
         if outputs["linedrop"] != outputs["grep -vF + cat"]:
             sys.exit("linedrop and grep disagree")
         ratio = results["grep -vF + cat"] / results["linedrop"]

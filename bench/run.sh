@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
-# Builds the programs optimised and runs the benchmarks: bench/run.sh [MIB ...]
+# Builds the programs optimised and runs the benchmarks:
+#   bench/run.sh              both, at their default sizes
+#   bench/run.sh linedrop [MIB ...] / bench/run.sh upresume [MIB ...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$root/build-bench" -j "$(nproc)" >/dev/null
-python3 "$root/bench/linedrop_bench.py" "$root/build-bench/linedrop" "$@"
+build="$root/build-bench"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
+cc -O2 -o "$build/copy2048" "$root/bench/copy2048.c"
+which="${1:-both}"
+[ $# -gt 0 ] && shift
+if [ "$which" = both ] || [ "$which" = linedrop ]; then
+  python3 "$root/bench/linedrop_bench.py" "$build/linedrop" "$@"
+fi
+if [ "$which" = both ] || [ "$which" = upresume ]; then
+  python3 "$root/bench/upresume_bench.py" "$build/upresume" "$build/copy2048" "$@"
+fi
