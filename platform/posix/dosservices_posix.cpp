@@ -49,8 +49,8 @@ uint16_t dosErrorFromErrno(int error, FaultKind operation) {
         case EISDIR:
         case EBUSY:
         case ETXTBSY:
-        case EEXIST:
         case ELOOP: return dosAccessDenied;
+        case EEXIST: return dosFileExists;
         case EBADF: return dosInvalidHandle;
         case EROFS: return dosWriteProtected;
         case ENOMEDIUM:
@@ -215,6 +215,14 @@ uint16_t openHost(const std::string& path, int flags, DosHandle* handle, FaultKi
 
 bool isReadOnly(const struct stat& info) { return S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0; }
 
+// What every operation on a name starts with: an injected fault, or the
+// name's host path.
+uint16_t startNameOperation(FaultKind kind, const char* name, size_t nameLength, std::string* path, bool* device) {
+    FaultOutcome fault = injectedFault(kind);
+    if (fault.error != 0) return fault.error;
+    return hostPath(name, nameLength, path, device);
+}
+
 }  // namespace
 
 void posixSetArguments(int argc, char** argv) {
@@ -223,11 +231,9 @@ void posixSetArguments(int argc, char** argv) {
 }
 
 uint16_t dosOpen(const char* name, size_t nameLength, DosAccess access, DosHandle* handle) {
-    FaultOutcome fault = injectedFault(faultOpen);
-    if (fault.error != 0) return fault.error;
     std::string path;
     bool device;
-    uint16_t error = hostPath(name, nameLength, &path, &device);
+    uint16_t error = startNameOperation(faultOpen, name, nameLength, &path, &device);
     if (error != 0) return error;
     int flags = access == dosReadWrite ? O_RDWR : O_RDONLY;
     if (!device) {
@@ -242,11 +248,9 @@ uint16_t dosOpen(const char* name, size_t nameLength, DosAccess access, DosHandl
 }
 
 uint16_t dosCreate(const char* name, size_t nameLength, DosHandle* handle) {
-    FaultOutcome fault = injectedFault(faultCreate);
-    if (fault.error != 0) return fault.error;
     std::string path;
     bool device;
-    uint16_t error = hostPath(name, nameLength, &path, &device);
+    uint16_t error = startNameOperation(faultCreate, name, nameLength, &path, &device);
     if (error != 0) return error;
     if (device) return openHost(path, O_RDWR, handle, faultCreate);
     struct stat info;
@@ -258,17 +262,12 @@ uint16_t dosCreate(const char* name, size_t nameLength, DosHandle* handle) {
 }
 
 uint16_t dosCreateNew(const char* name, size_t nameLength, DosHandle* handle) {
-    FaultOutcome fault = injectedFault(faultCreate);
-    if (fault.error != 0) return fault.error;
     std::string path;
     bool device;
-    uint16_t error = hostPath(name, nameLength, &path, &device);
+    uint16_t error = startNameOperation(faultCreate, name, nameLength, &path, &device);
     if (error != 0) return error;
     if (device) return dosFileExists;
-    struct stat info;
-    if (lstat(path.c_str(), &info) == 0) return dosFileExists;
-    error = openHost(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, handle, faultCreate);
-    return error == dosAccessDenied && lstat(path.c_str(), &info) == 0 ? dosFileExists : error;
+    return openHost(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, handle, faultCreate);
 }
 
 uint16_t dosRead(DosHandle handle, void* buffer, size_t count, size_t* done) {
@@ -328,11 +327,9 @@ uint16_t dosClose(DosHandle handle) {
 }
 
 uint16_t dosDelete(const char* name, size_t nameLength) {
-    FaultOutcome fault = injectedFault(faultDelete);
-    if (fault.error != 0) return fault.error;
     std::string path;
     bool device;
-    uint16_t error = hostPath(name, nameLength, &path, &device);
+    uint16_t error = startNameOperation(faultDelete, name, nameLength, &path, &device);
     if (error != 0) return error;
     if (device) return dosAccessDenied;
     struct stat info;
