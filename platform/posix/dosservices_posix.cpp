@@ -147,10 +147,16 @@ std::string matchEntry(const std::string& directory, const std::string& name) {
     return found;
 }
 
+// Characters no DOS name holds: DOS answers "path not found" for them.
+bool isForbiddenInNames(char c) {
+    return static_cast<unsigned char>(c) < 32 || c == '"' || c == '<' || c == '>' || c == '|';
+}
+
 // Translates a DOS name into a host path. *device tells a DOS device name.
 uint16_t hostPath(const char* name, size_t nameLength, std::string* path, bool* device) {
     std::string dosName(name, nameLength < dosNameLimit ? nameLength : dosNameLimit);
     for (char& c : dosName) {
+        if (isForbiddenInNames(c)) return dosPathNotFound;
         if (c == '\\') c = '/';
     }
     std::string base;

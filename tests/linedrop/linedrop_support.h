@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../../common/textfile.h"
 #include "run.h"
 
 const char* const temporaryName = "KRV_COOL.TMP";
@@ -42,4 +43,38 @@ inline DropOutcome runLinedrop(const std::string& program, const TempDir& dir, c
     outcome.temporaryLeft = fileExists(dir.file(temporaryName));
     if (outcome.temporaryLeft) outcome.temporary = readFile(dir.file(temporaryName));
     return outcome;
+}
+
+// The behaviour rows: a target file, the arguments after it, and the file
+// linedrop must leave. Shared by the Linux and the DOS tests.
+struct DropRow {
+    const char* name;
+    std::string before;
+    std::vector<std::string> args;
+    std::string after;
+};
+
+inline std::vector<DropRow> dropRows() {
+    const std::string longLine(textBufferSize * 5 / 2, 'L');  // longer than two buffers
+    const std::string boundary(textBufferSize - 5, 'b');     // the drop text straddles the first buffer's end
+    return {
+        {"a line with the text twice goes once", "a GAME b GAME\r\nkeep\r\nGAME\r\n", {"GAME"}, "keep\r\n"},
+        {"case counts", "game\r\nGAME\r\n", {"game"}, "GAME\r\n"},
+        {"a quoted phrase is its first word", "say \"two words\"\r\ntwo\r\n", {"\"two", "words\""}, "two\r\n"},
+        {"empty lines survive", "\r\nx\r\n\r\n", {"x"}, "\r\n\r\n"},
+        {"a text longer than the line", "ab\r\n", {"abc"}, "ab\r\n"},
+        {"empty file", "", {"x"}, ""},
+        {"every line dropped", "x1\r\nx2\r\n", {"x"}, ""},
+        {"line ends become CR LF", "a\rb\nc\r\nd", {"zz"}, "a\r\nb\nc\r\nd\r\n"},
+        {"Ctrl-Z after the last line", "a\r\nb\x1a", {"zz"}, "a\r\nb\r\n"},
+        {"bytes after a Ctrl-Z are not text", "a\r\n\x1a" "b\r\nc", {"zz"}, "a\r\n"},
+        {"a lone LF is part of the line", "ab\ncd\r\nxy\r\n", {"cd"}, "xy\r\n"},
+        {"arguments after the second are ignored", "x\r\ny\r\n", {"x", "y"}, "y\r\n"},
+        {"high bytes compare as bytes", "\xe9t\xe9\r\n\xc9T\xc9\r\n", {"\xe9"}, "\xc9T\xc9\r\n"},
+        {"a long line is kept whole", "a\r\n" + longLine + "\r\nb\r\n", {"x"}, "a\r\n" + longLine + "\r\nb\r\n"},
+        {"the text far into a long line", "a\r\n" + longLine + "x" + longLine + "\r\nb\r\n", {"x"}, "a\r\nb\r\n"},
+        {"a long last line without a line end", longLine, {"x"}, longLine + "\r\n"},
+        {"a long line ended by a lone CR", longLine + "\rb", {"b"}, longLine + "\r\n"},
+        {"text across the buffer's end", "k\r\n" + boundary + "wxyz\r\nk\r\n", {"wxyz"}, "k\r\nk\r\n"},
+    };
 }

@@ -14,34 +14,7 @@ namespace {
 const std::string program = LINEDROP_PATH;
 
 TEST(Linedrop, RewritesTheFileWithoutTheLinesThatHoldTheText) {
-    const std::string longLine(textBufferSize * 5 / 2, 'L');  // longer than two buffers
-    const std::string boundary(textBufferSize - 5, 'b');     // the drop text straddles the first buffer's end
-    struct Row {
-        const char* name;
-        std::string before;
-        std::vector<std::string> args;
-        std::string after;
-    } rows[] = {
-        {"a line with the text twice goes once", "a GAME b GAME\r\nkeep\r\nGAME\r\n", {"GAME"}, "keep\r\n"},
-        {"case counts", "game\r\nGAME\r\n", {"game"}, "GAME\r\n"},
-        {"a quoted phrase is its first word", "say \"two words\"\r\ntwo\r\n", {"\"two", "words\""}, "two\r\n"},
-        {"empty lines survive", "\r\nx\r\n\r\n", {"x"}, "\r\n\r\n"},
-        {"a text longer than the line", "ab\r\n", {"abc"}, "ab\r\n"},
-        {"empty file", "", {"x"}, ""},
-        {"every line dropped", "x1\r\nx2\r\n", {"x"}, ""},
-        {"line ends become CR LF", "a\rb\nc\r\nd", {"zz"}, "a\r\nb\nc\r\nd\r\n"},
-        {"Ctrl-Z after the last line", "a\r\nb\x1a", {"zz"}, "a\r\nb\r\n"},
-        {"bytes after a Ctrl-Z are not text", "a\r\n\x1a" "b\r\nc", {"zz"}, "a\r\n"},
-        {"a lone LF is part of the line", "ab\ncd\r\nxy\r\n", {"cd"}, "xy\r\n"},
-        {"arguments after the second are ignored", "x\r\ny\r\n", {"x", "y"}, "y\r\n"},
-        {"high bytes compare as bytes", "\xe9t\xe9\r\n\xc9T\xc9\r\n", {"\xe9"}, "\xc9T\xc9\r\n"},
-        {"a long line is kept whole", "a\r\n" + longLine + "\r\nb\r\n", {"x"}, "a\r\n" + longLine + "\r\nb\r\n"},
-        {"the text far into a long line", "a\r\n" + longLine + "x" + longLine + "\r\nb\r\n", {"x"}, "a\r\nb\r\n"},
-        {"a long last line without a line end", longLine, {"x"}, longLine + "\r\n"},
-        {"a long line ended by a lone CR", longLine + "\rb", {"b"}, longLine + "\r\n"},
-        {"text across the buffer's end", "k\r\n" + boundary + "wxyz\r\nk\r\n", {"wxyz"}, "k\r\nk\r\n"},
-    };
-    for (const auto& row : rows) {
+    for (const auto& row : dropRows()) {
         TempDir dir;
         std::vector<std::string> args = {"list.txt"};
         args.insert(args.end(), row.args.begin(), row.args.end());

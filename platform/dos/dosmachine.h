@@ -1,0 +1,97 @@
+// The machine underneath the DOS platform: int 21h and BIOS calls, and the
+// memory outside the program's own segment (the PSP's environment block,
+// the BIOS data area, video memory), reached through FS and GS so that DS
+// and ES keep the program's segment, as the compiled code assumes.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+struct DosRegisters {
+    uint16_t ax, bx, cx, dx, si, di;
+};
+
+// int 21h with these registers in and out; returns the carry flag.
+inline bool callDos(DosRegisters& r) {
+    bool carry;
+    asm volatile("int $0x21"
+                 : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
+                 :
+                 : "memory", "cc");
+    return carry;
+}
+
+// int 21h function 35h (get vector), which answers in ES:BX: ES is put back.
+inline uint16_t callDosGetVector(DosRegisters& r) {
+    uint16_t segment;
+    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %0\n\tpopw %%es"
+                 : "=r"(segment), "+a"(r.ax), "+b"(r.bx)
+                 :
+                 : "memory", "cc");
+    return segment;
+}
+
+// int 21h function 25h (set vector) with DS:DX = segment:offset.
+inline void setVector(uint8_t number, uint16_t segment, uint16_t offset) {
+    uint16_t ax = static_cast<uint16_t>(0x2500 | number);
+    asm volatile("pushw %%ds\n\tmovw %1, %%ds\n\tint $0x21\n\tpopw %%ds"
+                 : "+a"(ax)
+                 : "r"(segment), "d"(offset)
+                 : "memory", "cc");
+}
+
+// int 10h, the video BIOS, with AX, BX, CX, DX in and out.
+inline void callVideo(DosRegisters& r) {
+    asm volatile("int $0x10" : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx) : : "memory", "cc");
+}
+
+inline uint16_t codeSegment() {
+    uint16_t segment;
+    asm("movw %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
+inline uint16_t dataSegment() {
+    uint16_t segment;
+    asm("movw %%ds, %0" : "=r"(segment));
+    return segment;
+}
+
+inline uint8_t peekByte(uint16_t segment, uint16_t offset) {
+    uint8_t value;
+    asm volatile("movw %1, %%fs\n\tmovb %%fs:(%2), %0"
+                 : "=q"(value)
+                 : "r"(segment), "r"(static_cast<uint32_t>(offset))
+                 : "memory");
+    return value;
+}
+
+inline uint16_t peekWord(uint16_t segment, uint16_t offset) {
+    uint16_t value;
+    asm volatile("movw %1, %%fs\n\tmovw %%fs:(%2), %0"
+                 : "=r"(value)
+                 : "r"(segment), "r"(static_cast<uint32_t>(offset))
+                 : "memory");
+    return value;
+}
+
+inline void pokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
+    asm volatile("movw %0, %%gs\n\tmovw %1, %%gs:(%2)"
+                 :
+                 : "r"(segment), "r"(value), "r"(static_cast<uint32_t>(offset))
+                 : "memory");
+}
+
+// Empties the BIOS keyboard buffer (int 16h).
+inline void emptyKeyboardBuffer() {
+    for (;;) {
+        bool empty;
+        uint16_t ax = 0x0100;
+        asm volatile("int $0x16" : "=@ccz"(empty), "+a"(ax) : : "cc");
+        if (empty) return;
+        ax = 0x0000;
+        asm volatile("int $0x16" : "+a"(ax) : : "cc");
+    }
+}
+
+// The colours of the last screen write, for the "^C" of a Ctrl-Break.
+uint8_t screenLastColours();

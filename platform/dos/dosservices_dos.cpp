@@ -1,0 +1,227 @@
+// The DOS services on real DOS: int 21h, with the program's own handlers for
+// Ctrl-C (INT 23h), critical errors (INT 24h), Ctrl-Break (INT 1Bh, when
+// deferred) and faults of its own code (INT 0, INT 6). Every vector hooked
+// here is restored before the program ends.
+#include "../dosservices.h"
+#include "dosmachine.h"
+
+extern "C" {
+// Shared with the handlers in start.S, which reach them through %cs:.
+volatile uint16_t criticalErrorCode;
+volatile uint8_t criticalErrorPending;
+volatile uint8_t breakPending;
+
+void divideErrorHandler();
+void invalidOpcodeHandler();
+void ctrlCHandler();
+void criticalErrorHandler();
+void ctrlBreakHandler();
+
+void comMain();
+[[noreturn]] void comExit(uint8_t exitCode);
+}
+
+namespace {
+
+const size_t dosNameLimit = 79;
+const uint16_t pspCommandTail = 0x80;
+const uint16_t pspEnvironmentSegment = 0x2C;
+
+struct HookedVector {
+    uint8_t number;
+    bool hooked;
+    uint16_t oldOffset;
+    uint16_t oldSegment;
+};
+
+HookedVector vectors[] = {{0x00, false, 0, 0}, {0x06, false, 0, 0}, {0x1B, false, 0, 0},
+                          {0x23, false, 0, 0}, {0x24, false, 0, 0}};
+
+void hookVector(HookedVector& vector, void (*handler)()) {
+    DosRegisters get = {static_cast<uint16_t>(0x3500 | vector.number), 0, 0, 0, 0, 0};
+    vector.oldSegment = callDosGetVector(get);
+    vector.oldOffset = get.bx;
+    setVector(vector.number, codeSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler)));
+    vector.hooked = true;
+}
+
+void restoreVectors() {
+    for (HookedVector& vector : vectors) {
+        if (vector.hooked) setVector(vector.number, vector.oldSegment, vector.oldOffset);
+        vector.hooked = false;
+    }
+}
+
+// The result of a DOS call: 0, DOS's error code, or for a failure that a
+// critical error caused, 150 plus the critical-error code.
+uint16_t dosResult(bool carry, uint16_t ax) {
+    bool critical = criticalErrorPending != 0;
+    criticalErrorPending = 0;
+    if (!carry) return 0;
+    if (critical) return static_cast<uint16_t>(dosDeviceErrorBase + (criticalErrorCode & 0xFF));
+    return ax;
+}
+
+// Names go to DOS as ASCIIZ text of at most 79 characters.
+struct DosName {
+    char chars[dosNameLimit + 1];
+};
+
+void makeName(DosName& out, const char* name, size_t length) {
+    if (length > dosNameLimit) length = dosNameLimit;
+    for (size_t i = 0; i < length; ++i) out.chars[i] = name[i];
+    out.chars[length] = '\0';
+}
+
+uint16_t offsetOf(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
+
+uint16_t callOnName(uint16_t function, const char* name, size_t length, uint16_t cx, uint16_t* ax) {
+    DosName dosName;
+    makeName(dosName, name, length);
+    DosRegisters r = {function, 0, cx, offsetOf(dosName.chars), 0, 0};
+    bool carry = callDos(r);
+    *ax = r.ax;
+    return dosResult(carry, r.ax);
+}
+
+const size_t largestTransfer = 0xFFF0;
+
+}  // namespace
+
+uint16_t dosOpen(const char* name, size_t nameLength, DosAccess access, DosHandle* handle) {
+    return callOnName(static_cast<uint16_t>(0x3D00 | access), name, nameLength, 0, handle);
+}
+
+uint16_t dosCreate(const char* name, size_t nameLength, DosHandle* handle) {
+    return callOnName(0x3C00, name, nameLength, 0, handle);
+}
+
+uint16_t dosCreateNew(const char* name, size_t nameLength, DosHandle* handle) {
+    return callOnName(0x5B00, name, nameLength, 0, handle);
+}
+
+uint16_t dosDelete(const char* name, size_t nameLength) {
+    uint16_t ax;
+    return callOnName(0x4100, name, nameLength, 0, &ax);
+}
+
+uint16_t dosRead(DosHandle handle, void* buffer, size_t count, size_t* done) {
+    DosRegisters r = {0x3F00, handle, static_cast<uint16_t>(count < largestTransfer ? count : largestTransfer),
+                      offsetOf(buffer), 0, 0};
+    uint16_t error = dosResult(callDos(r), r.ax);
+    *done = error == 0 ? r.ax : 0;
+    return error;
+}
+
+uint16_t dosWrite(DosHandle handle, const void* buffer, size_t count, size_t* done) {
+    *done = 0;
+    if (count == 0) return 0;  // DOS would cut the file here
+    DosRegisters r = {0x4000, handle, static_cast<uint16_t>(count < largestTransfer ? count : largestTransfer),
+                      offsetOf(buffer), 0, 0};
+    uint16_t error = dosResult(callDos(r), r.ax);
+    if (error == 0) *done = r.ax;
+    return error;
+}
+
+uint16_t dosSeek(DosHandle handle, int64_t offset, DosSeekOrigin origin, uint64_t* position) {
+    if (offset > 0x7FFFFFFF || offset < -0x7FFFFFFF - 1) return dosAccessDenied;  // beyond what DOS can seek
+    uint32_t distance = static_cast<uint32_t>(offset);
+    DosRegisters r = {static_cast<uint16_t>(0x4200 | origin), handle, static_cast<uint16_t>(distance >> 16),
+                      static_cast<uint16_t>(distance), 0, 0};
+    uint16_t error = dosResult(callDos(r), r.ax);
+    if (error == 0) *position = (static_cast<uint32_t>(r.dx) << 16) | r.ax;
+    return error;
+}
+
+uint16_t dosTruncate(DosHandle handle) {
+    DosRegisters r = {0x4000, handle, 0, 0, 0, 0};  // a write of no bytes cuts the file at the position
+    return dosResult(callDos(r), r.ax);
+}
+
+uint16_t dosClose(DosHandle handle) {
+    DosRegisters r = {0x3E00, handle, 0, 0, 0, 0};
+    return dosResult(callDos(r), r.ax);
+}
+
+bool dosSameFile(const char* first, size_t firstLength, const char* second, size_t secondLength) {
+    // TRUENAME gives each name's full canonical form.
+    char canonical[2][128];
+    const char* names[2] = {first, second};
+    size_t lengths[2] = {firstLength, secondLength};
+    for (int i = 0; i < 2; ++i) {
+        DosName dosName;
+        makeName(dosName, names[i], lengths[i]);
+        DosRegisters r = {0x6000, 0, 0, 0, offsetOf(dosName.chars), offsetOf(canonical[i])};
+        if (dosResult(callDos(r), r.ax) != 0) return false;
+    }
+    for (size_t i = 0; i < sizeof canonical[0]; ++i) {
+        if (canonical[0][i] != canonical[1][i]) return false;
+        if (canonical[0][i] == '\0') return true;
+    }
+    return true;
+}
+
+uint16_t dosIsDevice(DosHandle handle, bool* isDevice) {
+    DosRegisters r = {0x4400, handle, 0, 0, 0, 0};
+    uint16_t error = dosResult(callDos(r), r.ax);
+    *isDevice = error == 0 && (r.dx & 0x80) != 0;
+    return error;
+}
+
+size_t dosCommandTail(char* tail, size_t capacity) {
+    const uint16_t psp = dataSegment();
+    size_t length = peekByte(psp, pspCommandTail);
+    if (length > 127) length = 127;
+    if (length > capacity) length = capacity;
+    for (size_t i = 0; i < length; ++i) tail[i] = static_cast<char>(peekByte(psp, static_cast<uint16_t>(pspCommandTail + 1 + i)));
+    return length;
+}
+
+bool dosEnvironmentEntry(size_t index, char* entry, size_t capacity, size_t* length) {
+    const uint16_t environment = peekWord(dataSegment(), pspEnvironmentSegment);
+    uint16_t offset = 0;
+    for (size_t i = 0; i < index; ++i) {
+        if (peekByte(environment, offset) == 0) return false;
+        while (peekByte(environment, offset) != 0) ++offset;
+        ++offset;
+    }
+    if (peekByte(environment, offset) == 0) return false;  // the empty entry ends the block
+    size_t n = 0;
+    for (char c; (c = static_cast<char>(peekByte(environment, offset))) != '\0'; ++offset) {
+        if (n < capacity) entry[n++] = c;
+    }
+    *length = n;
+    return true;
+}
+
+void dosRawPutChar(char c) {
+    DosRegisters r = {0x0600, 0, 0, static_cast<uint8_t>(c), 0, 0};  // direct output: no Ctrl-C test
+    callDos(r);
+}
+
+void dosExit(uint8_t exitCode) {
+    restoreVectors();
+    DosRegisters r = {static_cast<uint16_t>(0x4C00 | exitCode), 0, 0, 0, 0, 0};
+    callDos(r);
+    __builtin_unreachable();
+}
+
+void dosDeferBreak() { hookVector(vectors[2], ctrlBreakHandler); }
+
+void dosActOnBreak() {
+    if (!breakPending) return;
+    emptyKeyboardBuffer();
+    screenWrite("^C\r\n", 4, screenLastColours());
+    dosExit(dosBreakExitCode);
+}
+
+void comMain() {
+    hookVector(vectors[0], divideErrorHandler);
+    hookVector(vectors[1], invalidOpcodeHandler);
+    hookVector(vectors[3], ctrlCHandler);
+    hookVector(vectors[4], criticalErrorHandler);
+    programMain();
+    dosExit(0);
+}
+
+void comExit(uint8_t exitCode) { dosExit(exitCode); }

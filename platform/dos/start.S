@@ -1,0 +1,106 @@
+/* Start-up code and interrupt handlers of the DOS .COM programs.
+
+   DOS loads the image at offset 100h with CS = DS = ES = SS = the PSP's
+   segment and SP near the segment's top. The compiled code is 32-bit code
+   with operand-size prefixes (g++ -m16): it needs a 386, and ESP's high half
+   clear. The handlers run with DS unknown, so they touch only %cs: data. */
+    .code16
+    .section .startup, "ax"
+    .globl comStart
+comStart:
+    cld
+    /* Tell a 386 from an 8086 (flags bits 12-15 stuck set) and a 286 in
+       real mode (stuck clear). */
+    pushfw
+    popw %ax
+    movw %ax, %cx
+    orw $0xF000, %ax
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax
+    pushw %cx
+    popfw
+    andw $0xF000, %ax
+    jz .LnoCpu
+    cmpw $0xF000, %ax
+    je .LnoCpu
+    /* DOS may have given less than 64 KiB: the stack must stay above .bss. */
+    movw $bssEnd, %ax
+    addw $0x1000, %ax
+    cmpw %ax, %sp
+    jb .LnoMemory
+    movw $bssStart, %di
+    movw $bssEnd, %cx
+    subw %di, %cx
+    xorb %al, %al
+    rep stosb
+    movzwl %sp, %esp
+    calll comMain           /* sets up the handlers, runs the program, exits */
+.LnoCpu:
+    movw $cpuMessage, %dx
+    jmp .LrefuseStart
+.LnoMemory:
+    movw $memoryMessage, %dx
+.LrefuseStart:
+    movb $0x09, %ah
+    int $0x21
+    movw $0x4CFF, %ax
+    int $0x21
+
+cpuMessage:    .ascii "This program needs an 80386 or later.\r\n$"
+memoryMessage: .ascii "Not enough memory.\r\n$"
+divideMessage: .ascii "\r\nInternal error: division by zero.\r\n$"
+opcodeMessage: .ascii "\r\nInternal error: invalid instruction.\r\n$"
+
+/* INT 0 and INT 6: a fault in the program's own code. Say so and end,
+   rather than hang. */
+    .globl divideErrorHandler, invalidOpcodeHandler
+divideErrorHandler:
+    movw $divideMessage, %dx
+    jmp .Lcrash
+invalidOpcodeHandler:
+    movw $opcodeMessage, %dx
+.Lcrash:
+    pushw %cs
+    popw %ds
+    pushw %cs
+    popw %es
+    pushw %cs
+    popw %ss
+    movw $0xFFFE, %sp       /* whatever the stack held is of no use now */
+    movzwl %sp, %esp
+    movb $0x09, %ah
+    int $0x21
+    pushl $200
+    calll comExit
+
+/* INT 23h: a Ctrl-C or Ctrl-Break that DOS acts on during a DOS call. DOS
+   calls it with the program's own registers, so the program can end here. */
+    .globl ctrlCHandler
+ctrlCHandler:
+    pushw %cs
+    popw %ds
+    pushw %cs
+    popw %es
+    movzwl %sp, %esp
+    pushl $255
+    calll comExit
+
+/* INT 24h: a critical (device) error. Remember its code (the low byte of
+   DI) and answer "fail", so the DOS call returns with carry set and no one
+   is asked to abort, retry or fail. */
+    .globl criticalErrorHandler
+criticalErrorHandler:
+    movw %di, %cs:criticalErrorCode
+    movb $1, %cs:criticalErrorPending
+    movb $3, %al
+    iret
+
+/* INT 1Bh, once the program defers Ctrl-Break: only remember it. */
+    .globl ctrlBreakHandler
+ctrlBreakHandler:
+    movb $1, %cs:breakPending
+    iret
+
+    .section .note.GNU-stack, "", @progbits

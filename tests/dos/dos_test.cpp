@@ -1,0 +1,303 @@
+// The DOS programs inside DOSBox, against the Linux build on the same rows:
+// the same files must come out, byte for byte, with the same standard
+// output and exit codes. DOSBox can't show device errors, a full disk or
+// Ctrl-C; those stay with the Linux tests.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "../linedrop/linedrop_support.h"
+#include "../upresume/node.h"
+#include "dosbox.h"
+
+namespace {
+
+const std::string dosFolder = DOS_PROGRAMS_DIR;
+const std::string linuxLinedrop = LINEDROP_PATH;
+const std::string linuxUpresume = UPRESUME_PATH;
+
+// The DOS programs and the batch helper in a folder of their own, as D:.
+struct DosPrograms {
+    TempDir dir;
+    DosPrograms() {
+        for (const char* name : {"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "PREMISES.COM", "CRITICAL.COM"}) {
+            writeFile(dir.file(name), readFile(dosFolder + "/" + name));
+        }
+    }
+};
+
+// Every file below root but the batch machinery, by DOS name.
+std::map<std::string, std::string> filesBelow(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        std::string name = std::filesystem::relative(entry.path(), root).string();
+        for (char& c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        if (name == "RUN.BAT" || name == "OUT.TXT" || name == "RC.TXT" || name == "DONE.TXT") continue;
+        files[name] = readFile(entry.path().string());
+    }
+    return files;
+}
+
+struct DosOutcome {
+    int exitCode;
+    std::string out;
+};
+
+DosOutcome outcomeIn(const std::string& directory) {
+    return {fileExists(directory + "/RC.TXT") ? std::stoi(readFile(directory + "/RC.TXT")) : -1,
+            fileExists(directory + "/OUT.TXT") ? readFile(directory + "/OUT.TXT") : "<none>"};
+}
+
+std::string joined(const std::vector<std::string>& args) {
+    std::string line;
+    for (const auto& arg : args) line += " " + arg;
+    return line;
+}
+
+class Dos : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
+    }
+    DosPrograms programs;
+};
+
+TEST_F(Dos, PremisesOfTheBuildHold) {
+    TempDir dir;
+    std::vector<DosJob> jobs = {{dir.path, dosCommand("D:\\PREMISES.COM")}};
+    ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
+    DosOutcome outcome = outcomeIn(dir.path);
+    EXPECT_EQ(outcome.out, "PREMISES OK\r\n");
+    EXPECT_EQ(outcome.exitCode, 0);
+}
+
+TEST_F(Dos, CriticalErrorFailsTheCallWithoutAsking) {
+    TempDir dir;
+    std::vector<DosJob> jobs = {{dir.path, dosCommand("D:\\CRITICAL.COM")}};
+    ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
+    DosOutcome outcome = outcomeIn(dir.path);
+    EXPECT_EQ(outcome.out, "Runtime error 152 at 0001:0001.\r\n");
+    EXPECT_EQ(outcome.exitCode, 152);
+}
+
+// A linedrop case: the target's bytes, what else lies in the directory
+// first, and the arguments.
+struct DropCase {
+    std::string name;
+    std::string before;
+    std::vector<std::string> args;
+    std::function<void(const std::string&)> prepare;
+};
+
+TEST_F(Dos, LinedropMatchesTheLinuxBuild) {
+    std::vector<DropCase> cases;
+    for (const auto& row : dropRows()) cases.push_back({row.name, row.before, row.args, nullptr});
+    cases.push_back({"fewer than two arguments", "a\r\n", {}, nullptr});
+    cases.push_back({"missing target", "a\r\n", {"x"}, [](const std::string& d) { std::remove((d + "/LIST.TXT").c_str()); }});
+    cases.push_back({"old temporary file", "a\r\nx\r\n", {"x"},
+                     [](const std::string& d) { writeFile(d + "/KRV_COOL.TMP", "old\r\n"); }});
+    // Creating over a read-only file: DOS refuses with 5, DOSBox's host
+    // directories with 2, so those rows (read-only target, read-only
+    // KRV_COOL.TMP) stay with the Linux tests. Opening one for writing it
+    // refuses with 5 as DOS does; upresume's rows show that.
+    cases.push_back({"the target is the temporary file", "a\r\nx\r\n", {"x"},
+                     [](const std::string& d) { writeFile(d + "/KRV_COOL.TMP", "a\r\nx\r\n"); }});
+
+    std::vector<TempDir> host(cases.size()), dos(cases.size());
+    std::vector<DosJob> jobs;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const DropCase& c = cases[i];
+        std::string target = c.name == "the target is the temporary file" ? "KRV_COOL.TMP" : "LIST.TXT";
+        std::vector<std::string> args = {target};
+        if (c.name == "fewer than two arguments") args.clear();
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        for (const TempDir* dir : {&host[i], &dos[i]}) {
+            writeFile(dir->file("LIST.TXT"), c.before);
+            if (c.prepare) c.prepare(dir->path);
+        }
+        RunResult run = runProgram(linuxLinedrop, args, host[i].path);
+        writeFile(host[i].file("OUT.TXT"), run.out);
+        writeFile(host[i].file("RC.TXT"), std::to_string(run.exitCode) + "\r\n");
+        jobs.push_back({dos[i].path, dosCommand("D:\\LINEDROP.COM" + joined(args))});
+    }
+    ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        DosOutcome onDos = outcomeIn(dos[i].path);
+        DosOutcome onLinux = outcomeIn(host[i].path);
+        EXPECT_EQ(onDos.exitCode, onLinux.exitCode);
+        EXPECT_EQ(onDos.out, onLinux.out);
+        EXPECT_TRUE(filesBelow(dos[i].path) == filesBelow(host[i].path));
+    }
+}
+
+// An upresume case: a node laid out by prepare, run with args.
+struct NodeCase {
+    std::string name;
+    std::function<void(Node&)> prepare;
+    std::string args;
+    bool asNobody;
+};
+
+std::vector<NodeCase> nodeCases() {
+    auto entry = [](Node& node, char status, long count, const std::string& name, size_t size) {
+        return dszEntry(status, count, node.upload(name, size));
+    };
+    return {
+        {"the sample's three entries",
+         [&](Node& n) { n.log({entry(n, 'Z', 46532, "DONE.ZIP", 46532), entry(n, 'E', 900, "GAME.ZIP", 900),
+                               entry(n, 'L', 2048, "TOOLS.ZIP", 1500)}); }, "NODE1.CFG", false},
+        {"block sizes and an old longer copy",
+         [&](Node& n) {
+             n.put("RESUME/B.ZIP", std::string(9000, 'o'));
+             n.log({entry(n, 'E', 0, "EMPTY.ZIP", 0), entry(n, 'E', 2047, "A.ZIP", 2047), entry(n, 'L', 4096, "B.ZIP", 4096),
+                    entry(n, 'e', 2049, "C.ZIP", 2049)});
+         }, "NODE1.CFG", false},
+        {"no argument", [&](Node& n) { n.log({entry(n, 'E', 900, "A.ZIP", 900)}); }, "", false},
+        {"no transfer log", [](Node&) {}, "NODE1.CFG", false},
+        {"quoted argument", [](Node&) {}, "\"NODE1.CFG\"", false},
+        {"Ctrl-Z in the log and a last line unended",
+         [&](Node& n) {
+             n.upload("A.ZIP", 900);
+             n.put("PCB/DSZLOG.1", dszEntry('E', 900, "C:\\UP\\A.ZIP") + "\r\n\r\nL 5 C:\\UP\\A.ZIP 1\x1a" +
+                                        dszEntry('E', 900, "C:\\UP\\A.ZIP"));
+         }, "NODE1.CFG", false},
+        {"five config lines: records to standard output",
+         [&](Node& n) {
+             n.config({"1", "2", "3", "4", "C:\\RESUME\\"});
+             n.put("CONFKRV.1", "HERE\r\n");
+             n.log({entry(n, 'E', 900, "A.ZIP", 900)});
+         }, "NODE1.CFG", false},
+        {"no hand-off file",
+         [&](Node& n) { std::remove(n.path("PCB/CONFKRV.1").c_str()); n.log({entry(n, 'E', 900, "A.ZIP", 900)}); },
+         "NODE1.CFG", false},
+        {"PCBOARD.SYS of 108 bytes",
+         [&](Node& n) { n.put("PCB/PCBOARD.SYS", std::string(108, 'p')); n.log({entry(n, 'E', 900, "A.ZIP", 900)}); },
+         "NODE1.CFG", false},
+        {"a missing partial file after a rescue",
+         [&](Node& n) { n.log({entry(n, 'E', 900, "A.ZIP", 900), dszEntry('E', 5, "C:\\UP\\GONE.ZIP")}); },
+         "NODE1.CFG", false},
+        {"names that would leave the resume directory",
+         [&](Node& n) {
+             n.put("AUTOEXEC.BAT", "keep");
+             n.log({dszEntry('E', 4, "C:\\UP\\X/../../AUTOEXEC.BAT"), dszEntry('E', 0, "C:\\UP\\NUL.ZIP"),
+                    dszEntry('E', 0, "C:\\UP\\.."), "E 0 C:\\UP\\A.ZIP", entry(n, 'E', 900, "A.ZIP", 900)});
+         }, "NODE1.CFG", false},
+        {"the resume directory is the upload directory",
+         [&](Node& n) {
+             n.config({"", "", "", "", "c:\\up\\", "C:\\PCB\\RESCUE.LOG", "C:\\PCB\\"});
+             n.log({entry(n, 'E', 900, "A.ZIP", 900)});
+         }, "NODE1.CFG", false},
+        {"record file with Ctrl-Z marks",
+         [&](Node& n) {
+             n.put("PCB/RESCUE.LOG", "OLD\r\n\x1a\x1a" "junk");
+             n.log({entry(n, 'E', 900, "A.ZIP", 900), entry(n, 'E', 10, "B.ZIP", 10)});
+         }, "NODE1.CFG", false},
+        {"read-only partial file",
+         [&](Node& n) { n.log({entry(n, 'E', 900, "A.ZIP", 900)}); n.readOnly("UP/A.ZIP"); }, "NODE1.CFG", true},
+        {"read-only record file",
+         [&](Node& n) {
+             n.put("PCB/RESCUE.LOG", "OLD\r\n");
+             n.readOnly("PCB/RESCUE.LOG");
+             n.log({entry(n, 'E', 900, "A.ZIP", 900)});
+         }, "NODE1.CFG", true},
+        {"read-only transfer log", [&](Node& n) { n.log({entry(n, 'E', 900, "A.ZIP", 900)}); n.readOnly("PCB/DSZLOG.1"); },
+         "NODE1.CFG", true},
+    };
+}
+
+std::vector<std::string> environmentBatch(const Node& node) {
+    std::vector<std::string> lines;
+    for (const auto& [name, value] : node.environment) {
+        if (name != "DOSDRIVE_C" && !value.empty()) lines.push_back("set " + name + "=" + value);
+    }
+    return lines;
+}
+
+TEST_F(Dos, UpresumeMatchesTheLinuxBuild) {
+    std::vector<NodeCase> cases = nodeCases();
+    std::vector<Node> host(cases.size()), dos(cases.size());
+    std::vector<DosJob> jobs;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        cases[i].prepare(host[i]);
+        cases[i].prepare(dos[i]);
+        std::vector<std::string> args;
+        if (!cases[i].args.empty()) args.push_back(cases[i].args);
+        RunResult run = host[i].run(linuxUpresume, args);
+        writeFile(host[i].path("OUT.TXT"), run.out);
+        writeFile(host[i].path("RC.TXT"), std::to_string(run.exitCode) + "\r\n");
+        std::vector<std::string> batch = environmentBatch(dos[i]);
+        for (const auto& line : dosCommand("D:\\UPRESUME.COM " + cases[i].args)) batch.push_back(line);
+        jobs.push_back({dos[i].dir.path, batch, cases[i].asNobody});
+    }
+    ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        DosOutcome onDos = outcomeIn(dos[i].dir.path);
+        DosOutcome onLinux = outcomeIn(host[i].dir.path);
+        EXPECT_EQ(onDos.exitCode, onLinux.exitCode);
+        EXPECT_EQ(onDos.out, onLinux.out);
+        auto dosFiles = filesBelow(dos[i].dir.path);
+        auto linuxFiles = filesBelow(host[i].dir.path);
+        EXPECT_TRUE(dosFiles == linuxFiles);
+        for (const auto& [name, bytes] : linuxFiles) {
+            EXPECT_TRUE(dosFiles.count(name) == 1 && dosFiles[name] == bytes) << name;
+        }
+        for (const auto& [name, bytes] : dosFiles) EXPECT_TRUE(linuxFiles.count(name) == 1) << name;
+    }
+}
+
+// The text screen, read back from video memory after the run.
+struct Cells {
+    std::string bytes;
+    std::string text(int row) const {
+        std::string line;
+        for (int column = 0; column < 80; ++column) line += bytes[(row * 80 + column) * 2];
+        return line.substr(0, line.find_last_not_of(' ') + 1);
+    }
+    int colours(int row, int column) const { return static_cast<unsigned char>(bytes[(row * 80 + column) * 2 + 1]); }
+    int cursorRow() const { return static_cast<unsigned char>(bytes[4001]); }
+    int cursorColumn() const { return static_cast<unsigned char>(bytes[4000]); }
+};
+
+TEST_F(Dos, UpresumeScreenInVideoMemory) {
+    Node rescues;
+    rescues.log({dszEntry('E', 900, rescues.upload("A.ZIP", 900)), dszEntry('E', 9, rescues.upload("B.ZIP", 8)),
+                 dszEntry('L', 10, rescues.upload("C.ZIP", 10)), dszEntry('E', 0, rescues.upload("D.ZIP", 0))});
+    Node noArgument;
+    std::vector<DosJob> jobs;
+    for (Node* node : {&rescues, &noArgument}) {
+        std::vector<std::string> batch = environmentBatch(*node);
+        for (const auto& line : dosCommand(node == &rescues ? "D:\\UPRESUME.COM NODE1.CFG" : "D:\\UPRESUME.COM")) {
+            batch.push_back(line);
+        }
+        batch.push_back("D:\\SCREEN.COM");
+        jobs.push_back({node->dir.path, batch});
+    }
+    ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
+
+    Cells screen{readFile(rescues.path("SCREEN.BIN"))};
+    ASSERT_EQ(screen.bytes.size(), 4002u);
+    EXPECT_EQ(outcomeIn(rescues.dir.path).out, "");
+    EXPECT_EQ(screen.text(0), "KaRVoN upload resume  v1.91                      Coded by   nOx5 and PiM");
+    EXPECT_EQ(screen.text(1), "");
+    EXPECT_EQ(screen.text(2), " Now checking for resume files");
+    for (int row = 3; row < 25; ++row) EXPECT_EQ(screen.text(row), "") << row;
+    for (int column = 0; column < 72; ++column) EXPECT_EQ(screen.colours(0, column), 0x08) << column;
+    EXPECT_EQ(screen.colours(2, 30), 0x08);  // the blank after "files" is written too
+    EXPECT_EQ(screen.cursorRow(), 3 + 3);    // three rescues, one empty line each
+    EXPECT_EQ(screen.cursorColumn(), 0);
+
+    Cells message{readFile(noArgument.path("SCREEN.BIN"))};
+    int row = message.cursorRow() - 1;
+    EXPECT_EQ(message.text(row), " Specify path and name of config file!");
+    EXPECT_EQ(message.colours(row, 1), 0x07);  // the start-up colours of DOSBox's prompt
+    EXPECT_NE(message.text(0), "");            // the screen was not cleared
+    EXPECT_EQ(outcomeIn(noArgument.dir.path).exitCode, 1);
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+// SCREEN.COM, a test tool: writes the text screen as it stands (80x25
+// cells of character and attribute from video memory) and then the cursor
+// column and row to SCREEN.BIN in the current directory.
+#include "../../common/rawfile.h"
+#include "../../platform/dos/dosmachine.h"
+
+void programMain() {
+    static char cells[80 * 25 * 2 + 2];
+    for (uint16_t i = 0; i < 80 * 25 * 2; ++i) cells[i] = static_cast<char>(peekByte(0xB800, i));
+    cells[80 * 25 * 2] = static_cast<char>(peekByte(0x40, 0x50));      // column
+    cells[80 * 25 * 2 + 1] = static_cast<char>(peekByte(0x40, 0x51));  // row
+    TextLine name;
+    lineSetText(name, "SCREEN.BIN");
+    RawFile file;
+    rawCreate(file, name);
+    rawWrite(file, cells, sizeof cells);
+    rawClose(file);
+}

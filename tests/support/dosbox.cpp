@@ -1,0 +1,85 @@
+#include "dosbox.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "run.h"
+
+namespace {
+
+std::string crlf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// RC.BAT: the exit code of the last program, as DOS batch files can only
+// test it: errorlevel N is true for every code of N or more.
+std::string exitCodeBatch() {
+    std::vector<std::string> lines = {"@echo off", "set RC=0"};
+    for (int n = 1; n < 256; ++n) lines.push_back("if errorlevel " + std::to_string(n) + " set RC=" + std::to_string(n));
+    lines.push_back("echo %RC%> RC.TXT");
+    return crlf(lines);
+}
+
+bool runOne(const DosJob& job, const std::string& programFolder) {
+    std::string home = job.directory + ".dosbox";  // DOSBox's own files stay outside C:
+    mkdir(home.c_str(), 0777);
+    std::vector<std::string> batch = {"@echo off"};
+    batch.insert(batch.end(), job.batch.begin(), job.batch.end());
+    batch.push_back("echo done> DONE.TXT");
+    writeFile(job.directory + "/RUN.BAT", crlf(batch));
+    std::string config = home + "/dosbox.conf";
+    writeFile(config,
+              "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncputype=386\ncore=normal\ncycles=fixed 100000\n"
+              "[dos]\nkeyboardlayout=none\n[midi]\nmpu401=none\nmididevice=none\n[sblaster]\nsbtype=none\n"
+              "[speaker]\npcspeaker=false\ntandy=off\n[autoexec]\nmount c \"" + job.directory + "\"\nmount d \"" +
+                  programFolder + "\"\nc:\ncall RUN.BAT\nexit\n");
+    std::string command = "cd '" + home + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME='" + home +
+                          "' TZ=UTC timeout -k 5 60 ";
+    if (job.asNobody) {
+        // Everything writable stays writable for nobody; read-only files stay read-only.
+        chmod(programFolder.c_str(), 0755);
+        chmod(home.c_str(), 0777);
+        chmod(job.directory.c_str(), 0777);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(job.directory)) {
+            struct stat info;
+            if (stat(entry.path().c_str(), &info) != 0) continue;
+            if (S_ISDIR(info.st_mode)) chmod(entry.path().c_str(), 0777);
+            else if (info.st_mode & S_IWUSR) chmod(entry.path().c_str(), 0666);
+        }
+        command += "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+    }
+    command += "dosbox -conf '" + config + "' > '" + home + "/log.txt' 2>&1";
+    system(command.c_str());
+    return fileExists(job.directory + "/DONE.TXT");
+}
+
+}  // namespace
+
+std::vector<std::string> dosCommand(const std::string& command) { return {command + " > OUT.TXT", "call D:\\RC.BAT"}; }
+
+bool runInDosBox(std::vector<DosJob>& jobs, const std::string& programFolder) {
+    writeFile(programFolder + "/RC.BAT", exitCodeBatch());
+    // As many DOSBoxes at a time as there are cores.
+    std::atomic<size_t> next{0};
+    std::atomic<bool> all{true};
+    std::vector<std::thread> workers;
+    unsigned count = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned w = 0; w < count; ++w) {
+        workers.emplace_back([&] {
+            for (size_t i; (i = next++) < jobs.size();) {
+                if (!runOne(jobs[i], programFolder)) all = false;
+            }
+        });
+    }
+    for (auto& worker : workers) worker.join();
+    return all;
+}
+
+bool dosBoxAvailable() { return system("command -v dosbox > /dev/null 2>&1") == 0; }

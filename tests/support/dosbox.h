@@ -1,0 +1,21 @@
+// Runs the DOS programs inside DOSBox, headless: each job is a directory,
+// mounted as C: and made current, with the DOS programs' folder as D:, in
+// which a batch file runs. Jobs run in parallel, one DOSBox each.
+#pragma once
+#include <string>
+#include <vector>
+
+struct DosJob {
+    std::string directory;           // becomes C:\ ; results are read from it afterwards
+    std::vector<std::string> batch;  // the batch lines to run in it
+    bool asNobody = false;           // run DOSBox as an unprivileged user (read-only files)
+};
+
+// A batch line that runs a command with standard output to OUT.TXT and then
+// writes its exit code to RC.TXT.
+std::vector<std::string> dosCommand(const std::string& command);
+
+// Runs all jobs; true when every one of them came to its end.
+bool runInDosBox(std::vector<DosJob>& jobs, const std::string& programFolder);
+
+bool dosBoxAvailable();
