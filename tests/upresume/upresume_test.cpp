@@ -99,8 +99,8 @@ TEST(Upresume, OnlyTheFirstArgumentCountsAndQuotesArePartOfIt) {
     Node node;
     node.log({dszEntry('E', 900, node.upload("A.ZIP", 900))});
     RunResult quoted = node.run(program, {"\"NODE1.CFG\""});
-    EXPECT_EQ(quoted.exitCode, 2);
-    EXPECT_EQ(quoted.out.substr(0, 18), "Runtime error 002 ");
+    EXPECT_EQ(quoted.exitCode, 3);  // as on DOS: no DOS name holds a double quote
+    EXPECT_EQ(quoted.out.substr(0, 18), "Runtime error 003 ");
     EXPECT_TRUE(node.has("PCB/CONFKRV.1"));
     RunResult extra = node.run(program, {"NODE1.CFG", "MORE.CFG", "x"});
     EXPECT_EQ(extra.exitCode, 0);
