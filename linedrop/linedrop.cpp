@@ -145,7 +145,7 @@ void copyBackPass() {
 }
 
 void refuseWithUsage() {
-    TextFile out;
+    TextFile& out = run.temporary;  // not in use yet; too large for the stack
     TextLine noName;
     lineClear(noName);
     textCreate(out, noName);
