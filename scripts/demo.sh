@@ -43,6 +43,29 @@ tr -d '\r' < "$node/PCB/RESCUE.LOG"
 echo "== The hand-off file C:\\PCB\\CONFKRV.1 is consumed: $([ -e "$node/PCB/CONFKRV.1" ] && echo still there || echo gone) =="
 
 echo
+echo "== The same with UPRESUME.COM inside DOSBox, on a fresh copy of the node =="
+dosnode="$work/dosnode"
+cp -r "$root/sample/node/." "$dosnode/"
+mkdir -p "$dosnode/RESUME" "$work/dosbox"
+printf '%s\r\n' '@echo off' 'set PCBDRIVE=C:' 'set PCBDIR=\PCB' 'set DSZLOG=DSZLOG.1' 'set PCBNODE=1' \
+  'D:\UPRESUME.COM NODE1.CFG' 'D:\SCREEN.COM' > "$dosnode/RUN.BAT"
+printf '%s\n' '[sdl]' 'output=surface' '[cpu]' 'cputype=386' 'cycles=fixed 100000' '[dos]' 'keyboardlayout=none' \
+  '[midi]' 'mpu401=none' 'mididevice=none' '[sblaster]' 'sbtype=none' '[speaker]' 'pcspeaker=false' 'tandy=off' \
+  '[autoexec]' "mount c \"$dosnode\"" "mount d \"$build/dos\"" 'c:' 'call RUN.BAT' 'exit' > "$work/dosbox/dosbox.conf"
+(cd "$work/dosbox" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME="$work/dosbox" \
+  timeout -k 5 60 dosbox -conf dosbox.conf > log.txt 2>&1) || true
+# SCREEN.COM left the 80x25 cells and the cursor in SCREEN.BIN.
+python3 - "$dosnode/SCREEN.BIN" <<'PY'
+import sys
+cells = open(sys.argv[1], "rb").read()
+row = cells[4001]
+for r in range(row):
+    print("| " + bytes(cells[(r * 80 + c) * 2] for c in range(80)).decode("cp437").rstrip())
+PY
+echo "== C:\\RESUME: $(ls "$dosnode/RESUME"); C:\\PCB\\RESCUE.LOG: =="
+tr -d '\r' < "$dosnode/PCB/RESCUE.LOG"
+
+echo
 echo "== linedrop FILES.BBS NUKED: a file list before =="
 tr -d '\r' < "$work/FILES.BBS"
 status=0
