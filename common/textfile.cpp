@@ -32,7 +32,16 @@ void startWriting(TextFile& file, const TextLine& name, DosHandle handle) {
 void writeOut(TextFile& file, const char* chars, size_t count) {
     size_t done;
     checkIo(operationWrite, dosWrite(file.handle, chars, count, &done));
-    if (done != count) fatalIoError(operationWrite, errorDiskWrite);
+    if (done != count) {
+        // The disk is full. What it took of this block goes again, so that
+        // no line is left half written for the next writer to continue.
+        if (done > 0 && !file.isDevice) {
+            uint64_t position;
+            checkIo(operationSeek, dosSeek(file.handle, static_cast<int64_t>(file.flushed), dosFromStart, &position));
+            checkIo(operationTruncate, dosTruncate(file.handle));
+        }
+        fatalIoError(operationWrite, errorDiskWrite);
+    }
     file.flushed += count;
 }
 

@@ -5,7 +5,8 @@
 // longer than 255 characters gives its first 255 and the rest is skipped.
 // The text ends at the physical end or at the first Ctrl-Z; reads at the end
 // give empty lines. Writing: each line is followed by CR LF and no Ctrl-Z is
-// ever written; a write the disk takes only in part is error 101.
+// ever written; a write the disk takes only in part is error 101, and what
+// the disk took of it is taken back first, so no line stays half written.
 //
 // The empty name stands for standard input when reading and for standard
 // output when creating or appending; standard handles are never closed.

@@ -26,6 +26,16 @@ TEST(UpresumeFaults, DiskFullDuringTheCopyStopsWithNoRecord) {
     EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "EARLIER\r\n");
 }
 
+TEST(UpresumeFaults, DiskFullDuringTheRecordLeavesNoHalfLine) {
+    Node node;
+    layOut(node);
+    // Three blocks copy A.ZIP; the fourth write is its record.
+    RunResult run = node.run(program, {"NODE1.CFG"}, "write:4:short");
+    EXPECT_EQ(run.exitCode, 101);
+    EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "EARLIER\r\n");
+    EXPECT_TRUE(node.get("RESUME/A.ZIP") == partialBytes(5000));  // the copy stays, without a record
+}
+
 TEST(UpresumeFaults, AFailedPresenceTestNeverEmptiesTheRecordFile) {
     Node node;
     layOut(node);
