@@ -1,0 +1,67 @@
+// The text reader on arbitrary bytes, against a model of the text-file
+// rules: the text ends at the first Ctrl-Z, CR or CR LF ends a line, a lone
+// LF is a character, a line gives its first 255 characters, and reads at
+// the end give empty lines while the end-of-text test stays true.
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "../../common/textfile.h"
+#include "fuzzprocess.h"
+
+namespace {
+
+std::vector<std::string> modelLines(const std::string& bytes) {
+    std::string text = bytes.substr(0, bytes.find('\x1a'));
+    std::vector<std::string> lines;
+    size_t position = 0;
+    while (position < text.size()) {
+        size_t end = text.find('\r', position);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(position, std::min<size_t>(end - position, 255)));
+        position = end + 1;
+        if (position < text.size() && text[position] == '\n') ++position;
+    }
+    return lines;
+}
+
+TextFile file;
+std::vector<std::string> readLines;
+
+void readEverything() {
+    TextLine name;
+    lineSetText(name, "TEXT.TXT");
+    textOpenRead(file, name);
+    TextLine line;
+    readLines.clear();
+    while (!textAtEnd(file)) {
+        textReadLine(file, line);
+        readLines.emplace_back(line.chars, line.length);
+    }
+    for (int i = 0; i < 2; ++i) {
+        textReadLine(file, line);
+        if (line.length != 0 || !textAtEnd(file)) abort();
+    }
+    textClose(file);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char directory[] = "/tmp/textread-fuzz.XXXXXX";
+    if (mkdtemp(directory) == nullptr || chdir(directory) != 0) abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    FILE* out = fopen("TEXT.TXT", "wb");
+    fwrite(bytes.data(), 1, bytes.size(), out);
+    fclose(out);
+    if (runUntilExit(readEverything) != -1) abort();  // no file operation may fail
+    if (readLines != modelLines(bytes)) abort();
+    return 0;
+}

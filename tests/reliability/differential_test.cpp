@@ -1,0 +1,181 @@
+// Differential runs: random inputs through the Linux build and, inside
+// DOSBox, through the .COM build; the files they leave, their standard
+// output and their exit codes must be the same byte for byte. The DOS
+// build's smaller file buffer (16 KiB against 64 KiB) puts buffer edges in
+// other places, which is part of the point.
+//
+// DIFF_SEED (default 1) chooses the inputs; DIFF_LINEDROP and DIFF_UPRESUME
+// how many (default 240 and 30).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "../linedrop/linedrop_support.h"
+#include "../upresume/node.h"
+#include "dosbox.h"
+
+namespace {
+
+unsigned long setting(const char* name, unsigned long fallback) {
+    const char* value = getenv(name);
+    return value != nullptr && *value != '\0' ? std::stoul(value) : fallback;
+}
+
+std::map<std::string, std::string> filesBelow(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        std::string name = std::filesystem::relative(entry.path(), root).string();
+        for (char& c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        if (name != "RUN.BAT" && name != "DONE.TXT") files[name] = readFile(entry.path().string());
+    }
+    return files;
+}
+
+// Where two sets of files part, briefly.
+std::string describeDifference(const std::map<std::string, std::string>& dos,
+                               const std::map<std::string, std::string>& host) {
+    std::string text;
+    for (const auto& [name, bytes] : host) {
+        auto other = dos.find(name);
+        if (other == dos.end()) {
+            text += name + " only on Linux; ";
+        } else if (other->second != bytes) {
+            size_t at = 0;
+            while (at < bytes.size() && at < other->second.size() && bytes[at] == other->second[at]) ++at;
+            text += name + " differs at byte " + std::to_string(at) + " (Linux " + std::to_string(bytes.size()) +
+                    " bytes, DOS " + std::to_string(other->second.size()) + "); ";
+            if (bytes.size() < 100) text += "Linux: '" + bytes + "' DOS: '" + other->second + "'; ";
+        }
+    }
+    for (const auto& [name, bytes] : dos) {
+        if (host.count(name) == 0) text += name + " only on DOS; ";
+    }
+    return text;
+}
+
+// The DOS programs and the batch helper, as D:.
+struct DosPrograms {
+    TempDir dir;
+    DosPrograms() {
+        for (const char* name : {"LINEDROP.COM", "UPRESUME.COM"}) {
+            writeFile(dir.file(name), readFile(std::string(DOS_PROGRAMS_DIR) + "/" + name));
+        }
+    }
+};
+
+std::string randomText(std::mt19937& random) {
+    const std::string pieces[] = {"\r\n", "\r", "\n", "\r\r\n", "DROP", "DR", "OP", "drop", "\xe9\xff", " ", "\t", "FILE.ZIP",
+                                  "\x1a"};
+    std::string bytes;
+    size_t size = random() % 5 == 0 ? random() % 40000 : random() % 600;
+    while (bytes.size() < size) {
+        if (random() % 60 == 0) {
+            bytes += std::string(random() % 20000, 'w');  // longer than the DOS buffer now and then
+        } else {
+            size_t piece = random() % 13;
+            if (piece == 12 && random() % 4 != 0) piece = 4;  // Ctrl-Z, but not too often
+            bytes += pieces[piece];
+        }
+    }
+    return bytes;
+}
+
+TEST(Differential, LinedropOnRandomFiles) {
+    if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
+    const unsigned long seed = setting("DIFF_SEED", 1), count = setting("DIFF_LINEDROP", 240);
+    std::mt19937 random(static_cast<unsigned>(seed));
+    // No double quote here: DOSBox's shell would take the redirection after it as part of the text.
+    const char* texts[] = {"DROP", "R", "\xe9", "FILE.ZIP", "OP"};
+    DosPrograms programs;
+    // Many cases to a DOSBox start: one folder each, under a few C: drives.
+    const size_t jobsWanted = 12;
+    std::vector<TempDir> drives(jobsWanted);
+    std::vector<DosJob> jobs(jobsWanted);
+    struct Case {
+        std::string folder;
+        std::string text;
+        TempDir host;
+        size_t job;
+    };
+    std::vector<Case> cases(count);
+    for (size_t i = 0; i < count; ++i) {
+        Case& c = cases[i];
+        c.job = i % jobsWanted;
+        c.folder = "C" + std::to_string(i);
+        c.text = texts[random() % 5];
+        std::string bytes = randomText(random);
+        std::string dosFolder = drives[c.job].file(c.folder);
+        mkdir(dosFolder.c_str(), 0755);
+        writeFile(dosFolder + "/LIST.TXT", bytes);
+        writeFile(c.host.file("LIST.TXT"), bytes);
+        RunResult run = runProgram(LINEDROP_PATH, {"LIST.TXT", c.text}, c.host.path);
+        writeFile(c.host.file("OUT.TXT"), run.out);
+        writeFile(c.host.file("RC.TXT"), std::to_string(run.exitCode) + "\r\n");
+        jobs[c.job].directory = drives[c.job].path;
+        jobs[c.job].batch.push_back("cd \\" + c.folder);
+        for (const auto& line : dosCommand("D:\\LINEDROP.COM LIST.TXT " + c.text)) jobs[c.job].batch.push_back(line);
+        jobs[c.job].batch.push_back("cd \\");
+    }
+    ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
+    for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE("case " + std::to_string(i) + " of DIFF_SEED=" + std::to_string(seed));
+        auto onDos = filesBelow(drives[cases[i].job].file(cases[i].folder));
+        auto onHost = filesBelow(cases[i].host.path);
+        EXPECT_TRUE(onDos == onHost) << describeDifference(onDos, onHost);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(Differential, UpresumeOnRandomNodes) {
+    if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
+    const unsigned long seed = setting("DIFF_SEED", 1), count = setting("DIFF_UPRESUME", 30);
+    std::mt19937 random(static_cast<unsigned>(seed));
+    DosPrograms programs;
+    std::vector<Node> host(count), dos(count);
+    std::vector<DosJob> jobs;
+    for (size_t i = 0; i < count; ++i) {
+        // The same random node twice: lay it out from one seed per node.
+        unsigned nodeSeed = static_cast<unsigned>(random());
+        for (Node* node : {&host[i], &dos[i]}) {
+            std::mt19937 layout(nodeSeed);
+            std::vector<std::string> log;
+            for (int e = 0, entries = layout() % 6; e < entries; ++e) {
+                std::string name = std::string(1, static_cast<char>('A' + e)) + ".ZIP";
+                size_t size = layout() % 3 == 0 ? layout() % 9000 : layout() % 50;
+                long count = layout() % 4 != 0 ? static_cast<long>(size) : static_cast<long>(layout() % 9000);
+                switch (layout() % 8) {
+                    case 0: log.push_back("junk line " + std::to_string(e)); break;
+                    case 1: log.push_back(dszEntry('e', count, node->upload(name, size))); break;
+                    case 2: log.push_back(dszEntry('E', count, "C:\\UP\\MISSING.ZIP")); break;
+                    case 3: log.push_back(dszEntry('Z', count, node->upload(name, size))); break;
+                    default: log.push_back(dszEntry("EL"[layout() % 2], count, node->upload(name, size)));
+                }
+            }
+            node->log(log);
+            if (layout() % 3 == 0) node->put("PCB/RESCUE.LOG", std::string("OLD\r\n\x1a", layout() % 2 ? 6 : 5));
+            if (layout() % 6 == 0) std::remove(node->path("PCB/CONFKRV.1").c_str());
+            if (layout() % 6 == 0) node->put("PCB/PCBOARD.SYS", std::string(100 + layout() % 20, 'p'));
+        }
+        RunResult run = host[i].run(UPRESUME_PATH);
+        writeFile(host[i].path("OUT.TXT"), run.out);
+        writeFile(host[i].path("RC.TXT"), std::to_string(run.exitCode) + "\r\n");
+        DosJob job{dos[i].dir.path, {}};
+        for (const auto& [name, value] : dos[i].environment) {
+            if (name != "DOSDRIVE_C" && !value.empty()) job.batch.push_back("set " + name + "=" + value);
+        }
+        for (const auto& line : dosCommand("D:\\UPRESUME.COM NODE1.CFG")) job.batch.push_back(line);
+        jobs.push_back(job);
+    }
+    ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
+    for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE("node " + std::to_string(i) + " of DIFF_SEED=" + std::to_string(seed));
+        EXPECT_TRUE(filesBelow(dos[i].dir.path) == filesBelow(host[i].dir.path));
+        if (HasFailure()) return;
+    }
+}
+
+}  // namespace
