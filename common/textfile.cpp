@@ -34,8 +34,9 @@ void writeOut(TextFile& file, const char* chars, size_t count) {
     checkIo(operationWrite, dosWrite(file.handle, chars, count, &done));
     if (done != count) {
         // The disk is full. What it took of this block goes again, so that
-        // no line is left half written for the next writer to continue.
-        if (done > 0 && !file.isDevice) {
+        // no line is left half written for the next writer to continue (in
+        // a file of the program's own: standard output may be anywhere).
+        if (done > 0 && !file.isDevice && !file.standardHandle) {
             uint64_t position;
             checkIo(operationSeek, dosSeek(file.handle, static_cast<int64_t>(file.flushed), dosFromStart, &position));
             checkIo(operationTruncate, dosTruncate(file.handle));

@@ -114,13 +114,17 @@ uint16_t dosRead(DosHandle handle, void* buffer, size_t count, size_t* done) {
 }
 
 uint16_t dosWrite(DosHandle handle, const void* buffer, size_t count, size_t* done) {
-    *done = 0;
-    if (count == 0) return 0;  // DOS would cut the file here
-    DosRegisters r = {0x4000, handle, static_cast<uint16_t>(count < largestTransfer ? count : largestTransfer),
-                      offsetOf(buffer), 0, 0};
-    uint16_t error = dosResult(callDos(r), r.ax);
-    if (error == 0) *done = r.ax;
-    return error;
+    *done = 0;  // a count of 0 writes nothing: DOS would cut the file here
+    const char* bytes = static_cast<const char*>(buffer);
+    while (*done < count) {
+        size_t piece = count - *done < largestTransfer ? count - *done : largestTransfer;
+        DosRegisters r = {0x4000, handle, static_cast<uint16_t>(piece), offsetOf(bytes + *done), 0, 0};
+        uint16_t error = dosResult(callDos(r), r.ax);
+        if (error != 0) return error;
+        *done += r.ax;
+        if (r.ax < piece) break;  // the disk is full
+    }
+    return 0;
 }
 
 uint16_t dosSeek(DosHandle handle, int64_t offset, DosSeekOrigin origin, uint64_t* position) {
