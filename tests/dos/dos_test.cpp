@@ -15,42 +15,8 @@
 
 namespace {
 
-const std::string dosFolder = DOS_PROGRAMS_DIR;
 const std::string linuxLinedrop = LINEDROP_PATH;
 const std::string linuxUpresume = UPRESUME_PATH;
-
-// The DOS programs and the batch helper in a folder of their own, as D:.
-struct DosPrograms {
-    TempDir dir;
-    DosPrograms() {
-        for (const char* name : {"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "PREMISES.COM", "CRITICAL.COM"}) {
-            writeFile(dir.file(name), readFile(dosFolder + "/" + name));
-        }
-    }
-};
-
-// Every file below root but the batch machinery, by DOS name.
-std::map<std::string, std::string> filesBelow(const std::string& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file()) continue;
-        std::string name = std::filesystem::relative(entry.path(), root).string();
-        for (char& c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-        if (name == "RUN.BAT" || name == "OUT.TXT" || name == "RC.TXT" || name == "DONE.TXT") continue;
-        files[name] = readFile(entry.path().string());
-    }
-    return files;
-}
-
-struct DosOutcome {
-    int exitCode;
-    std::string out;
-};
-
-DosOutcome outcomeIn(const std::string& directory) {
-    return {fileExists(directory + "/RC.TXT") ? std::stoi(readFile(directory + "/RC.TXT")) : -1,
-            fileExists(directory + "/OUT.TXT") ? readFile(directory + "/OUT.TXT") : "<none>"};
-}
 
 std::string joined(const std::vector<std::string>& args) {
     std::string line;
@@ -63,7 +29,7 @@ class Dos : public testing::Test {
     void SetUp() override {
         if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
     }
-    DosPrograms programs;
+    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "PREMISES.COM", "CRITICAL.COM"}};
 };
 
 TEST_F(Dos, PremisesOfTheBuildHold) {
@@ -131,7 +97,7 @@ TEST_F(Dos, LinedropMatchesTheLinuxBuild) {
         DosOutcome onLinux = outcomeIn(host[i].path);
         EXPECT_EQ(onDos.exitCode, onLinux.exitCode);
         EXPECT_EQ(onDos.out, onLinux.out);
-        EXPECT_TRUE(filesBelow(dos[i].path) == filesBelow(host[i].path));
+        EXPECT_TRUE(dosFilesBelow(dos[i].path) == dosFilesBelow(host[i].path));
     }
 }
 
@@ -241,8 +207,8 @@ TEST_F(Dos, UpresumeMatchesTheLinuxBuild) {
         DosOutcome onLinux = outcomeIn(host[i].dir.path);
         EXPECT_EQ(onDos.exitCode, onLinux.exitCode);
         EXPECT_EQ(onDos.out, onLinux.out);
-        auto dosFiles = filesBelow(dos[i].dir.path);
-        auto linuxFiles = filesBelow(host[i].dir.path);
+        auto dosFiles = dosFilesBelow(dos[i].dir.path);
+        auto linuxFiles = dosFilesBelow(host[i].dir.path);
         EXPECT_TRUE(dosFiles == linuxFiles);
         for (const auto& [name, bytes] : linuxFiles) {
             EXPECT_TRUE(dosFiles.count(name) == 1 && dosFiles[name] == bytes) << name;

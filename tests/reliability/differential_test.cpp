@@ -24,17 +24,6 @@ unsigned long setting(const char* name, unsigned long fallback) {
     return value != nullptr && *value != '\0' ? std::stoul(value) : fallback;
 }
 
-std::map<std::string, std::string> filesBelow(const std::string& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file()) continue;
-        std::string name = std::filesystem::relative(entry.path(), root).string();
-        for (char& c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-        if (name != "RUN.BAT" && name != "DONE.TXT") files[name] = readFile(entry.path().string());
-    }
-    return files;
-}
-
 // Where two sets of files part, briefly.
 std::string describeDifference(const std::map<std::string, std::string>& dos,
                                const std::map<std::string, std::string>& host) {
@@ -56,16 +45,6 @@ std::string describeDifference(const std::map<std::string, std::string>& dos,
     }
     return text;
 }
-
-// The DOS programs and the batch helper, as D:.
-struct DosPrograms {
-    TempDir dir;
-    DosPrograms() {
-        for (const char* name : {"LINEDROP.COM", "UPRESUME.COM"}) {
-            writeFile(dir.file(name), readFile(std::string(DOS_PROGRAMS_DIR) + "/" + name));
-        }
-    }
-};
 
 std::string randomText(std::mt19937& random) {
     const std::string pieces[] = {"\r\n", "\r", "\n", "\r\r\n", "DROP", "DR", "OP", "drop", "\xe9\xff", " ", "\t", "FILE.ZIP",
@@ -90,7 +69,7 @@ TEST(Differential, LinedropOnRandomFiles) {
     std::mt19937 random(static_cast<unsigned>(seed));
     // No double quote here: DOSBox's shell would take the redirection after it as part of the text.
     const char* texts[] = {"DROP", "R", "\xe9", "FILE.ZIP", "OP"};
-    DosPrograms programs;
+    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM"}};
     // Many cases to a DOSBox start: one folder each, under a few C: drives.
     const size_t jobsWanted = 12;
     std::vector<TempDir> drives(jobsWanted);
@@ -123,9 +102,12 @@ TEST(Differential, LinedropOnRandomFiles) {
     ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
     for (size_t i = 0; i < count; ++i) {
         SCOPED_TRACE("case " + std::to_string(i) + " of DIFF_SEED=" + std::to_string(seed));
-        auto onDos = filesBelow(drives[cases[i].job].file(cases[i].folder));
-        auto onHost = filesBelow(cases[i].host.path);
+        const std::string dosFolder = drives[cases[i].job].file(cases[i].folder);
+        auto onDos = dosFilesBelow(dosFolder);
+        auto onHost = dosFilesBelow(cases[i].host.path);
         EXPECT_TRUE(onDos == onHost) << describeDifference(onDos, onHost);
+        EXPECT_EQ(outcomeIn(dosFolder).exitCode, outcomeIn(cases[i].host.path).exitCode);
+        EXPECT_EQ(outcomeIn(dosFolder).out, outcomeIn(cases[i].host.path).out);
         if (HasFailure()) return;
     }
 }
@@ -134,7 +116,7 @@ TEST(Differential, UpresumeOnRandomNodes) {
     if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
     const unsigned long seed = setting("DIFF_SEED", 1), count = setting("DIFF_UPRESUME", 30);
     std::mt19937 random(static_cast<unsigned>(seed));
-    DosPrograms programs;
+    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM"}};
     std::vector<Node> host(count), dos(count);
     std::vector<DosJob> jobs;
     for (size_t i = 0; i < count; ++i) {
@@ -173,7 +155,11 @@ TEST(Differential, UpresumeOnRandomNodes) {
     ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
     for (size_t i = 0; i < count; ++i) {
         SCOPED_TRACE("node " + std::to_string(i) + " of DIFF_SEED=" + std::to_string(seed));
-        EXPECT_TRUE(filesBelow(dos[i].dir.path) == filesBelow(host[i].dir.path));
+        auto onDos = dosFilesBelow(dos[i].dir.path);
+        auto onHost = dosFilesBelow(host[i].dir.path);
+        EXPECT_TRUE(onDos == onHost) << describeDifference(onDos, onHost);
+        EXPECT_EQ(outcomeIn(dos[i].dir.path).exitCode, outcomeIn(host[i].dir.path).exitCode);
+        EXPECT_EQ(outcomeIn(dos[i].dir.path).out, outcomeIn(host[i].dir.path).out);
         if (HasFailure()) return;
     }
 }

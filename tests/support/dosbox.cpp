@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <thread>
+#include <string>
 
 #include "run.h"
 
@@ -83,3 +84,24 @@ bool runInDosBox(std::vector<DosJob>& jobs, const std::string& programFolder) {
 }
 
 bool dosBoxAvailable() { return system("command -v dosbox > /dev/null 2>&1") == 0; }
+
+DosPrograms::DosPrograms(const std::vector<std::string>& names) {
+    for (const auto& name : names) writeFile(dir.file(name), readFile(std::string(DOS_PROGRAMS_DIR) + "/" + name));
+}
+
+std::map<std::string, std::string> dosFilesBelow(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        std::string name = std::filesystem::relative(entry.path(), root).string();
+        for (char& c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        if (name == "RUN.BAT" || name == "OUT.TXT" || name == "RC.TXT" || name == "DONE.TXT") continue;
+        files[name] = readFile(entry.path().string());
+    }
+    return files;
+}
+
+DosOutcome outcomeIn(const std::string& directory) {
+    return {fileExists(directory + "/RC.TXT") ? std::stoi(readFile(directory + "/RC.TXT")) : -1,
+            fileExists(directory + "/OUT.TXT") ? readFile(directory + "/OUT.TXT") : "<none>"};
+}

@@ -2,8 +2,11 @@
 // mounted as C: and made current, with the DOS programs' folder as D:, in
 // which a batch file runs. Jobs run in parallel, one DOSBox each.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
+
+#include "run.h"
 
 struct DosJob {
     std::string directory;           // becomes C:\ ; results are read from it afterwards
@@ -19,3 +22,21 @@ std::vector<std::string> dosCommand(const std::string& command);
 bool runInDosBox(std::vector<DosJob>& jobs, const std::string& programFolder);
 
 bool dosBoxAvailable();
+
+// Copies of the named DOS programs in a folder of their own, to be D:.
+struct DosPrograms {
+    TempDir dir;
+    explicit DosPrograms(const std::vector<std::string>& names);
+};
+
+// The files below root, by DOS name (upper case), without the batch files
+// and markers the harness puts there.
+std::map<std::string, std::string> dosFilesBelow(const std::string& root);
+
+// What dosCommand left in a directory: the exit code (-1 when there is
+// none) and standard output ("<none>").
+struct DosOutcome {
+    int exitCode;
+    std::string out;
+};
+DosOutcome outcomeIn(const std::string& directory);
