@@ -2,7 +2,6 @@
 // the model of the filter: the text up to the first Ctrl-Z, split at CR or
 // CR LF, without the lines that hold the drop text, each ended by CR LF,
 // however long the lines are.
-#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -13,8 +12,7 @@
 #include "fuzzprocess.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char directory[] = "/tmp/linedrop-fuzz.XXXXXX";
-    if (mkdtemp(directory) == nullptr || chdir(directory) != 0) abort();
+    enterScratchDirectory();
     return 0;
 }
 
@@ -30,18 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         drop += static_cast<char>(c <= 32 ? c + 33 : c);
     }
     std::string bytes(reinterpret_cast<const char*>(data) + 1 + length, size - 1 - length);
-    FILE* out = fopen("LIST.TXT", "wb");
-    fwrite(bytes.data(), 1, bytes.size(), out);
-    fclose(out);
+    writeBytes("LIST.TXT", bytes);
     static char program[] = "linedrop", target[] = "LIST.TXT";
     std::string dropArgument = drop;
     char* argv[] = {program, target, dropArgument.data(), nullptr};
     posixSetArguments(3, argv);
     if (runUntilExit(programMain) != 0) abort();
-    FILE* in = fopen("LIST.TXT", "rb");
-    std::string after;
-    for (int c; (c = fgetc(in)) != EOF;) after += static_cast<char>(c);
-    fclose(in);
+    std::string after = readBytes("LIST.TXT");
     if (after != expectedAfterDrop(bytes, drop)) abort();
     if (access("KRV_COOL.TMP", F_OK) == 0) abort();
     return 0;

@@ -1,9 +1,7 @@
 // Appending a rescue record to arbitrary existing record files: the file is
 // cut at the first Ctrl-Z among its last 128 bytes, everything before the
 // cut stays byte for byte, and exactly one whole record follows.
-#include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -24,8 +22,7 @@ void append() { appendRescueRecord(run); }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char directory[] = "/tmp/record-fuzz.XXXXXX";
-    if (mkdtemp(directory) == nullptr || chdir(directory) != 0) abort();
+    enterScratchDirectory();
     set(run.recordFile, "RESCUE.LOG");
     set(run.callerName, "SOME CALLER              ");
     set(run.fileName, "GAME.ZIP");
@@ -37,14 +34,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string before(reinterpret_cast<const char*>(data), size);
-    FILE* out = fopen("RESCUE.LOG", "wb");
-    fwrite(before.data(), 1, before.size(), out);
-    fclose(out);
+    writeBytes("RESCUE.LOG", before);
     if (runUntilExit(append) != -1) abort();
-    FILE* in = fopen("RESCUE.LOG", "rb");
-    std::string after;
-    for (int c; (c = fgetc(in)) != EOF;) after += static_cast<char>(c);
-    fclose(in);
+    std::string after = readBytes("RESCUE.LOG");
     size_t from = before.size() > 128 ? before.size() - 128 : 0;
     size_t cut = before.find('\x1a', from);
     if (cut == std::string::npos) cut = before.size();

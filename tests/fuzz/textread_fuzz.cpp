@@ -2,9 +2,7 @@
 // rules: the text ends at the first Ctrl-Z, CR or CR LF ends a line, a lone
 // LF is a character, a line gives its first 255 characters, and reads at
 // the end give empty lines while the end-of-text test stays true.
-#include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -51,16 +49,13 @@ void readEverything() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char directory[] = "/tmp/textread-fuzz.XXXXXX";
-    if (mkdtemp(directory) == nullptr || chdir(directory) != 0) abort();
+    enterScratchDirectory();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    FILE* out = fopen("TEXT.TXT", "wb");
-    fwrite(bytes.data(), 1, bytes.size(), out);
-    fclose(out);
+    writeBytes("TEXT.TXT", bytes);
     if (runUntilExit(readEverything) != -1) abort();  // no file operation may fail
     if (readLines != modelLines(bytes)) abort();
     return 0;
