@@ -8,21 +8,15 @@
 
 #include "../../common/rawfile.h"
 #include "../../common/textfile.h"
+#include "lines.h"
 #include "run.h"
 
 namespace {
 
-TextLine nameOf(const std::string& path) {
-    TextLine name;
-    lineClear(name);
-    lineAppend(name, path.data(), path.size());
-    return name;
-}
-
 TextFile file;  // too large to want it on the stack in every test
 
 std::vector<std::string> readAllLines(const std::string& path) {
-    textOpenRead(file, nameOf(path));
+    textOpenRead(file, textLineOf(path));
     std::vector<std::string> lines;
     TextLine line;
     while (!textAtEnd(file)) {
@@ -73,7 +67,7 @@ TEST(TextRead, LinesAsDosTextFilesHaveThem) {
 TEST(TextWrite, LinesEndInCrLfAndNothingFollows) {
     TempDir dir;
     const std::string big(textBufferSize * 2 + 5, 'b');
-    textCreate(file, nameOf(dir.file("out.txt")));
+    textCreate(file, textLineOf(dir.file("out.txt")));
     TextLine line;
     lineSetText(line, "first");
     textWriteLine(file, line);
@@ -88,7 +82,7 @@ TEST(TextWrite, LinesEndInCrLfAndNothingFollows) {
 TEST(TextWrite, CreateEmptiesAnExistingFile) {
     TempDir dir;
     writeFile(dir.file("out.txt"), "old content");
-    textCreate(file, nameOf(dir.file("out.txt")));
+    textCreate(file, textLineOf(dir.file("out.txt")));
     textClose(file);
     EXPECT_EQ(readFile(dir.file("out.txt")), "");
 }
@@ -96,7 +90,7 @@ TEST(TextWrite, CreateEmptiesAnExistingFile) {
 TEST(TextWrite, CutBackTakesBackFlushedAndPendingBytes) {
     TempDir dir;
     const std::string big(textBufferSize + 100, 'q');
-    textCreate(file, nameOf(dir.file("out.txt")));
+    textCreate(file, textLineOf(dir.file("out.txt")));
     textWrite(file, "keep", 4);
     textWrite(file, big.data(), big.size());
     textCutBack(file, 4);
@@ -127,7 +121,7 @@ TEST(TextAppend, CutsAtTheFirstCtrlZOfTheLast128Bytes) {
     lineSetText(line, "NEW");
     for (const auto& row : rows) {
         writeFile(dir.file("rec.txt"), row.before);
-        textAppend(file, nameOf(dir.file("rec.txt")));
+        textAppend(file, textLineOf(dir.file("rec.txt")));
         textWriteLine(file, line);
         textClose(file);
         EXPECT_EQ(readFile(dir.file("rec.txt")), row.after) << row.name;
@@ -136,7 +130,7 @@ TEST(TextAppend, CutsAtTheFirstCtrlZOfTheLast128Bytes) {
 
 TEST(TextAppend, DeviceIsWrittenWithoutSearch) {
     TempDir dir;
-    textAppend(file, nameOf("NUL"));
+    textAppend(file, textLineOf("NUL"));
     EXPECT_TRUE(file.isDevice);
     textWrite(file, "x", 1);
     textClose(file);
@@ -147,17 +141,17 @@ TEST(FileErrors, EndTheProgramWithTheDosErrorNumber) {
     writeFile(dir.file("ro.txt"), "x");
     chmod(dir.file("ro.txt").c_str(), 0444);
     writeFile(dir.file("short.bin"), std::string(10, 'r'));
-    EXPECT_EXIT(textOpenRead(file, nameOf(dir.file("missing.txt"))), testing::ExitedWithCode(2), "");
-    EXPECT_EXIT(textOpenRead(file, nameOf(dir.file("nodir/x.txt"))), testing::ExitedWithCode(3), "");
-    EXPECT_EXIT(textOpenRead(file, nameOf(dir.path)), testing::ExitedWithCode(5), "");
-    EXPECT_EXIT(textCreate(file, nameOf(dir.file("ro.txt"))), testing::ExitedWithCode(5), "");
-    EXPECT_EXIT(textAppend(file, nameOf(dir.file("ro.txt"))), testing::ExitedWithCode(5), "");
-    EXPECT_EXIT(textDelete(nameOf(dir.file("ro.txt"))), testing::ExitedWithCode(5), "");
-    EXPECT_EXIT(textDelete(nameOf(dir.file("missing.txt"))), testing::ExitedWithCode(2), "");
+    EXPECT_EXIT(textOpenRead(file, textLineOf(dir.file("missing.txt"))), testing::ExitedWithCode(2), "");
+    EXPECT_EXIT(textOpenRead(file, textLineOf(dir.file("nodir/x.txt"))), testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(textOpenRead(file, textLineOf(dir.path)), testing::ExitedWithCode(5), "");
+    EXPECT_EXIT(textCreate(file, textLineOf(dir.file("ro.txt"))), testing::ExitedWithCode(5), "");
+    EXPECT_EXIT(textAppend(file, textLineOf(dir.file("ro.txt"))), testing::ExitedWithCode(5), "");
+    EXPECT_EXIT(textDelete(textLineOf(dir.file("ro.txt"))), testing::ExitedWithCode(5), "");
+    EXPECT_EXIT(textDelete(textLineOf(dir.file("missing.txt"))), testing::ExitedWithCode(2), "");
     EXPECT_EXIT(textClose(file), testing::ExitedWithCode(103), "");
     RawFile raw;
-    EXPECT_EXIT(rawOpen(raw, nameOf(dir.file("ro.txt"))), testing::ExitedWithCode(5), "");
-    rawOpen(raw, nameOf(dir.file("short.bin")));
+    EXPECT_EXIT(rawOpen(raw, textLineOf(dir.file("ro.txt"))), testing::ExitedWithCode(5), "");
+    rawOpen(raw, textLineOf(dir.file("short.bin")));
     EXPECT_EQ(rawSize(raw), 10u);
     rawSeek(raw, 4);
     char bytes[8];

@@ -4,28 +4,22 @@
 #include <string>
 
 #include "../../upresume/upresume.h"
+#include "lines.h"
 
 namespace {
-
-TextLine textLine(const std::string& text) {
-    TextLine line;
-    lineClear(line);
-    lineAppend(line, text.data(), text.size());
-    return line;
-}
 
 TEST(UpperCaseLine, OnlyAToZChange) {
     std::string all;
     for (int c = 0; c < 255; ++c) all += static_cast<char>(c + 1);
     TextLine upper;
-    upperCaseLine(textLine(all), upper);
+    upperCaseLine(textLineOf(all), upper);
     ASSERT_EQ(upper.length, all.size());
     for (size_t i = 0; i < all.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(all[i]);
         char expected = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : all[i];
         EXPECT_EQ(upper.chars[i], expected) << "code " << int(c);
     }
-    upperCaseLine(textLine(""), upper);
+    upperCaseLine(textLineOf(""), upper);
     EXPECT_EQ(upper.length, 0);
 }
 
@@ -58,7 +52,7 @@ TEST(ParseTransferEntry, TakesPathAndByteCount) {
     };
     static RunState run;
     for (const auto& row : rows) {
-        run.entryLine = textLine(row.line);
+        run.entryLine = textLineOf(row.line);
         parseTransferEntry(run);
         EXPECT_EQ(std::string(run.filePath.chars, run.filePath.length), row.filePath) << row.line;
         EXPECT_EQ(run.byteCount, row.byteCount) << row.line;
