@@ -7,15 +7,11 @@
 
 #include "../../upresume/upresume.h"
 #include "fuzzprocess.h"
+#include "lines.h"
 
 namespace {
 
 RunState run;
-
-void set(TextLine& line, const std::string& text) {
-    lineClear(line);
-    lineAppend(line, text.data(), text.size());
-}
 
 void append() { appendRescueRecord(run); }
 
@@ -23,11 +19,11 @@ void append() { appendRescueRecord(run); }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     enterScratchDirectory();
-    set(run.recordFile, "RESCUE.LOG");
-    set(run.callerName, "SOME CALLER              ");
-    set(run.fileName, "GAME.ZIP");
-    set(run.filePath, "C:\\UP\\GAME.ZIP");
-    set(run.handoffLine, "conference 3");
+    run.recordFile = textLineOf("RESCUE.LOG");
+    run.callerName = textLineOf("SOME CALLER              ");
+    run.fileName = textLineOf("GAME.ZIP");
+    run.filePath = textLineOf("C:\\UP\\GAME.ZIP");
+    run.handoffLine = textLineOf("conference 3");
     run.fileSize = 46532;
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../../upresume/upresume.h"
+#include "lines.h"
 
 namespace {
 
@@ -44,10 +45,7 @@ RunState run;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string line(reinterpret_cast<const char*>(data), size < 255 ? size : 255);
-    TextLine original;
-    lineClear(original);
-    lineAppend(original, line.data(), line.size());
-    upperCaseLine(original, run.entryLine);
+    upperCaseLine(textLineOf(line), run.entryLine);
     std::string upper(run.entryLine.chars, run.entryLine.length);
     if (upper != upperModel(line)) abort();
     parseTransferEntry(run);
