@@ -49,6 +49,15 @@ void writeKeptLines(size_t from, size_t to) {
     if (!ended) textWriteLineEnd(run.temporary);
 }
 
+// Where the line holding chars[at] starts, when a line starts at from:
+// after the last CR before at, and after the LF that belongs to that CR.
+size_t lineStartBefore(const char* chars, size_t from, size_t at) {
+    size_t start = at;
+    while (start > from && chars[start - 1] != '\r') --start;
+    if (start > from && start < at && chars[start] == '\n') ++start;
+    return start;
+}
+
 // Filters the whole lines in target.buffer[from, to): the drop text is
 // looked for across all of them at once, and lines are told apart only
 // around the places where it stands.
@@ -61,10 +70,7 @@ void filterLines(size_t from, size_t to) {
             writeKeptLines(position, to);
             return;
         }
-        size_t lineStart = match;
-        while (lineStart > position && chars[lineStart - 1] != '\r') --lineStart;
-        if (lineStart > position && lineStart < match && chars[lineStart] == '\n') ++lineStart;
-        writeKeptLines(position, lineStart);
+        writeKeptLines(position, lineStartBefore(chars, position, match));
         position = match + findByte(chars + match, to - match, '\r');
         if (position < to) ++position;
         if (position < to && chars[position] == '\n') ++position;
@@ -75,11 +81,7 @@ void filterLines(size_t from, size_t to) {
 // last CR (and its LF), or the end of the text.
 size_t wholeLinesEnd() {
     const TextFile& in = run.target;
-    if (in.textEnded) return in.end;
-    size_t lineEnd = in.end;
-    while (lineEnd > in.start && in.buffer[lineEnd - 1] != '\r') --lineEnd;
-    if (lineEnd > in.start && lineEnd < in.end && in.buffer[lineEnd] == '\n') ++lineEnd;
-    return lineEnd;
+    return in.textEnded ? in.end : lineStartBefore(in.buffer, in.start, in.end);
 }
 
 // Skips the LF of a line end whose CR was the last byte of the buffer.

@@ -16,12 +16,11 @@ const size_t environmentNameLimit = 31;
 }  // namespace
 
 void lookupEnvironment(const char* name, TextLine& value) {
-    char wanted[environmentNameLimit];
-    size_t wantedLength = 0;
-    for (; name[wantedLength] != '\0' && wantedLength < environmentNameLimit; ++wantedLength) {
-        char c = name[wantedLength];
-        wanted[wantedLength] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-    }
+    TextLine wanted;
+    lineSetText(wanted, name);
+    if (wanted.length > environmentNameLimit) wanted.length = environmentNameLimit;
+    upperCaseLine(wanted, wanted);
+    const size_t wantedLength = wanted.length;
     lineClear(value);
     // Room for the longest name that can match, the equals sign and a whole value.
     char entry[environmentNameLimit + 1 + textLineLimit];
@@ -29,7 +28,7 @@ void lookupEnvironment(const char* name, TextLine& value) {
     for (size_t index = 0; dosEnvironmentEntry(index, entry, sizeof entry, &length); ++index) {
         if (length <= wantedLength || entry[wantedLength] != '=') continue;
         bool same = true;
-        for (size_t i = 0; i < wantedLength && same; ++i) same = entry[i] == wanted[i];
+        for (size_t i = 0; i < wantedLength && same; ++i) same = entry[i] == wanted.chars[i];
         if (same) {
             lineAppend(value, entry + wantedLength + 1, length - wantedLength - 1);
             return;

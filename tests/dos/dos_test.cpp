@@ -30,22 +30,24 @@ class Dos : public testing::Test {
         if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
     }
     DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "PREMISES.COM", "CRITICAL.COM"}};
+
+    // Runs one command in an empty C:.
+    DosOutcome runAlone(const std::string& command) {
+        TempDir dir;
+        std::vector<DosJob> jobs = {{dir.path, dosCommand(command)}};
+        EXPECT_TRUE(runInDosBox(jobs, programs.dir.path));
+        return outcomeIn(dir.path);
+    }
 };
 
 TEST_F(Dos, PremisesOfTheBuildHold) {
-    TempDir dir;
-    std::vector<DosJob> jobs = {{dir.path, dosCommand("D:\\PREMISES.COM")}};
-    ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
-    DosOutcome outcome = outcomeIn(dir.path);
+    DosOutcome outcome = runAlone("D:\\PREMISES.COM");
     EXPECT_EQ(outcome.out, "PREMISES OK\r\n");
     EXPECT_EQ(outcome.exitCode, 0);
 }
 
 TEST_F(Dos, CriticalErrorFailsTheCallWithoutAsking) {
-    TempDir dir;
-    std::vector<DosJob> jobs = {{dir.path, dosCommand("D:\\CRITICAL.COM")}};
-    ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
-    DosOutcome outcome = outcomeIn(dir.path);
+    DosOutcome outcome = runAlone("D:\\CRITICAL.COM");
     EXPECT_EQ(outcome.out, "Runtime error 152 at 0001:0001.\r\n");
     EXPECT_EQ(outcome.exitCode, 152);
 }
@@ -97,7 +99,7 @@ TEST_F(Dos, LinedropMatchesTheLinuxBuild) {
         DosOutcome onLinux = outcomeIn(host[i].path);
         EXPECT_EQ(onDos.exitCode, onLinux.exitCode);
         EXPECT_EQ(onDos.out, onLinux.out);
-        EXPECT_TRUE(dosFilesBelow(dos[i].path) == dosFilesBelow(host[i].path));
+        EXPECT_EQ(describeDifference(dosFilesBelow(dos[i].path), dosFilesBelow(host[i].path)), "");
     }
 }
 
@@ -207,13 +209,7 @@ TEST_F(Dos, UpresumeMatchesTheLinuxBuild) {
         DosOutcome onLinux = outcomeIn(host[i].dir.path);
         EXPECT_EQ(onDos.exitCode, onLinux.exitCode);
         EXPECT_EQ(onDos.out, onLinux.out);
-        auto dosFiles = dosFilesBelow(dos[i].dir.path);
-        auto linuxFiles = dosFilesBelow(host[i].dir.path);
-        EXPECT_TRUE(dosFiles == linuxFiles);
-        for (const auto& [name, bytes] : linuxFiles) {
-            EXPECT_TRUE(dosFiles.count(name) == 1 && dosFiles[name] == bytes) << name;
-        }
-        for (const auto& [name, bytes] : dosFiles) EXPECT_TRUE(linuxFiles.count(name) == 1) << name;
+        EXPECT_EQ(describeDifference(dosFilesBelow(dos[i].dir.path), dosFilesBelow(host[i].dir.path)), "");
     }
 }
 

@@ -105,3 +105,24 @@ DosOutcome outcomeIn(const std::string& directory) {
     return {fileExists(directory + "/RC.TXT") ? std::stoi(readFile(directory + "/RC.TXT")) : -1,
             fileExists(directory + "/OUT.TXT") ? readFile(directory + "/OUT.TXT") : "<none>"};
 }
+
+std::string describeDifference(const std::map<std::string, std::string>& dos,
+                               const std::map<std::string, std::string>& host) {
+    std::string text;
+    for (const auto& [name, bytes] : host) {
+        auto other = dos.find(name);
+        if (other == dos.end()) {
+            text += name + " only on Linux; ";
+        } else if (other->second != bytes) {
+            size_t at = 0;
+            while (at < bytes.size() && at < other->second.size() && bytes[at] == other->second[at]) ++at;
+            text += name + " differs at byte " + std::to_string(at) + " (Linux " + std::to_string(bytes.size()) +
+                    " bytes, DOS " + std::to_string(other->second.size()) + "); ";
+            if (bytes.size() < 100) text += "Linux: '" + bytes + "' DOS: '" + other->second + "'; ";
+        }
+    }
+    for (const auto& [name, bytes] : dos) {
+        if (host.count(name) == 0) text += name + " only on DOS; ";
+    }
+    return text;
+}

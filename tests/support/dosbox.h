@@ -33,6 +33,10 @@ struct DosPrograms {
 // and markers the harness puts there.
 std::map<std::string, std::string> dosFilesBelow(const std::string& root);
 
+// Where two such sets of files part, briefly; empty when they agree.
+std::string describeDifference(const std::map<std::string, std::string>& dos,
+                               const std::map<std::string, std::string>& host);
+
 // What dosCommand left in a directory: the exit code (-1 when there is
 // none) and standard output ("<none>").
 struct DosOutcome {
