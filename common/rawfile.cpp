@@ -47,6 +47,12 @@ uint64_t rawSize(RawFile& file) {
     return size;
 }
 
+bool rawIsDevice(RawFile& file) {
+    bool isDevice;
+    checkIo(operationDevice, dosIsDevice(file.handle, &isDevice));
+    return isDevice;
+}
+
 void rawClose(RawFile& file) {
     if (!file.isOpen) fatalIoError(operationClose, errorFileNotOpen);
     file.isOpen = false;

@@ -27,4 +27,6 @@ size_t rawWrite(RawFile& file, const void* buffer, size_t count);
 void rawSeek(RawFile& file, uint64_t position);
 // The length of the file, from the file system; the position is kept.
 uint64_t rawSize(RawFile& file);
+// Whether the open file is a character device (a console, NUL, a driver's).
+bool rawIsDevice(RawFile& file);
 void rawClose(RawFile& file);

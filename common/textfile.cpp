@@ -96,6 +96,15 @@ bool textCreateNew(TextFile& file, const TextLine& name) {
     return true;
 }
 
+void textRewrite(TextFile& file, const TextLine& name) {
+    DosHandle handle = dosStandardOutput;
+    if (name.length != 0) {
+        checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &handle));
+        checkIo(operationTruncate, dosTruncate(handle));
+    }
+    startWriting(file, name, handle);
+}
+
 void textAppend(TextFile& file, const TextLine& name) {
     DosHandle handle = dosStandardOutput;
     if (name.length != 0) checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &handle));
@@ -112,6 +121,12 @@ void textClose(TextFile& file) {
         return;
     }
     checkIo(operationClose, dosClose(file.handle));
+}
+
+bool textIsDevice(TextFile& file) {
+    bool isDevice;
+    checkIo(operationDevice, dosIsDevice(file.handle, &isDevice));
+    return isDevice;
 }
 
 void textFill(TextFile& file) {

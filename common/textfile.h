@@ -43,11 +43,17 @@ void textCreate(TextFile& file, const TextLine& name);
 // Creates a file for writing only if none exists under that name: false,
 // with nothing opened, when one does.
 bool textCreateNew(TextFile& file, const TextLine& name);
+// Empties an existing file, opened with read and write access, for
+// writing: the file itself is rewritten (on a host, through a symbolic
+// link, which stays a link).
+void textRewrite(TextFile& file, const TextLine& name);
 // Opens an existing file for writing at its end. On a disk file the last
 // 128 bytes are searched for a Ctrl-Z and the file is cut at the first one.
 void textAppend(TextFile& file, const TextLine& name);
 // Writes what is pending and closes; closing a closed file is error 103.
 void textClose(TextFile& file);
+// Whether the open file is a character device (a console, NUL, a driver's).
+bool textIsDevice(TextFile& file);
 
 // The end-of-text test: true when no character of the text remains. It
 // reads ahead when the buffer is empty, and consumes nothing.

@@ -166,6 +166,8 @@ void programMain() {
     lineSetText(run.temporaryName, temporaryFileName);
 
     textOpenRead(run.target, run.targetName);
+    // A device is no file to rewrite: DOSBox's NUL reads zeros without end.
+    if (textIsDevice(run.target)) fatalIoError(operationDevice, dosAccessDenied);
     // Creating the temporary file would empty a target of that name unread.
     if (dosSameFile(run.targetName.chars, run.targetName.length, run.temporaryName.chars,
                     run.temporaryName.length)) {
@@ -176,7 +178,7 @@ void programMain() {
 
     textClose(run.temporary);
     textClose(run.target);
-    textCreate(run.target, run.targetName);
+    textRewrite(run.target, run.targetName);
     textOpenRead(run.temporary, run.temporaryName);
     copyBackPass();
 

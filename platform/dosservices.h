@@ -29,13 +29,24 @@ const uint16_t dosDriveNotReady = 152;
 const uint16_t dosWriteFault = 160;
 const uint16_t dosReadFault = 161;
 const uint16_t dosGeneralFailure = 162;
+// A failure the system reported without a number that fits an exit code
+// (0, or above 255: DOSBox can leave the function number in AX).
+const uint16_t dosUnnumberedError = 199;
 
 enum DosAccess : uint8_t { dosReadOnly = 0, dosReadWrite = 2 };
 enum DosSeekOrigin : uint8_t { dosFromStart = 0, dosFromCurrent = 1, dosFromEnd = 2 };
 
 // Names: at most 79 characters reach the file system; a longer name is cut.
+// A name holding a character that no DOS name can hold gives
+// dosPathNotFound before the system sees it: DOS would read a name only up
+// to a NUL, so "NUL<00>\X" would open the NUL device. Each part of a name
+// is a DOS name: 8 + 3 characters, trailing blanks dropped. A name on a
+// drive never leaves that drive's root directory, whatever ".." it holds.
 // The empty name is not special here (common/ maps it to the standard
 // handles); it gives dosFileNotFound or dosPathNotFound.
+inline bool dosNameForbids(char c) {
+    return static_cast<unsigned char>(c) < 32 || c == '"' || c == '<' || c == '>' || c == '|';
+}
 
 // Opens an existing file in compatibility sharing mode. A directory gives
 // dosAccessDenied, and so does dosReadWrite on a file with the read-only
@@ -71,14 +82,16 @@ uint16_t dosClose(DosHandle handle);
 // Deletes a file. A read-only file or a directory gives dosAccessDenied.
 uint16_t dosDelete(const char* name, size_t nameLength);
 
-// Tells whether two names name one existing file (on a host: one device
-// and inode, whatever the spelling). A name that names no file gives false.
+// Tells whether two names name one file, whatever the spelling: the same
+// existing file (on a host: one device and inode), or, where neither
+// exists yet, the file that creating either would make.
 bool dosSameFile(const char* first, size_t firstLength, const char* second, size_t secondLength);
 
 // Asks whether the handle is a character device (console, NUL, a printer).
 uint16_t dosIsDevice(DosHandle handle, bool* isDevice);
 
-// The command tail as DOS hands it over: at most 127 characters.
+// The command tail as DOS hands it over: a blank, then the arguments as
+// typed, at most 126 characters in all.
 size_t dosCommandTail(char* tail, size_t capacity);
 
 // The environment entry at index (from 0), "NAME=value", cut to capacity.
@@ -88,8 +101,17 @@ bool dosEnvironmentEntry(size_t index, char* entry, size_t capacity, size_t* len
 // Writes one character to standard output with no Ctrl-C test and no error.
 void dosRawPutChar(char c);
 
-// Ends the process with an exit code. Open handles are closed by the system.
+// Ends the process with an exit code. The program's own handles are closed
+// first, with its own critical-error handling still in place, so a failing
+// device never asks anyone; a failing close then changes nothing.
 [[noreturn]] void dosExit(uint8_t exitCode);
+
+// A file being written that must not outlive an unfinished run: from
+// dosMarkIncomplete until dosMarkComplete, every end of the program
+// (dosExit, Ctrl-C, Ctrl-Break) closes the handle and deletes the file.
+// One file at a time.
+void dosMarkIncomplete(const char* name, size_t nameLength, DosHandle handle);
+void dosMarkComplete();
 
 // Ctrl-C and Ctrl-Break. By default either ends the program at once with
 // dosBreakExitCode and nothing shown. After dosDeferBreak a Ctrl-Break is

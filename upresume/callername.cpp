@@ -11,12 +11,16 @@ const size_t callerNameLength = 25;
 
 }  // namespace
 
-void readCallerName(RunState& run) {
-    TextLine path;
+void composePcboardPath(const RunState& run, TextLine& path) {
     lineClear(path);
     lineAppendLine(path, run.pcbDrive);
     lineAppendLine(path, run.pcbDir);
     lineAppendText(path, "\\PCBOARD.SYS");
+}
+
+void readCallerName(RunState& run) {
+    TextLine path;
+    composePcboardPath(run, path);
     RawFile file;
     rawOpen(file, path);
     rawSeek(file, callerNameOffset);

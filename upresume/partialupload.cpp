@@ -53,14 +53,30 @@ void refuseUnsafeNames(RunState& run) {
     if (run.filePath.length == 0 || escapes || dots || isDeviceName(name)) run.rescueFlag = false;
 }
 
+// The copy must never replace a file the run itself reads or writes: with
+// the resume directory beside them, a broken upload may bear their names.
+void refuseRunFiles(RunState& run, const TextLine& destinationPath) {
+    TextLine pcboardPath;
+    composePcboardPath(run, pcboardPath);
+    const TextLine* const runFiles[] = {&run.configPath, &run.logPath, &run.recordFile, &pcboardPath};
+    for (const TextLine* file : runFiles) {
+        if (dosSameFile(destinationPath.chars, destinationPath.length, file->chars, file->length)) {
+            run.rescueFlag = false;
+        }
+    }
+}
+
 void checkPartialSize(RunState& run) {
     RawFile file;
     rawOpen(file, run.filePath);
-    uint64_t size = rawSize(file);
+    // Whatever opens as a character device is no partial upload: any
+    // driver can install a device name (EMMXXXX0, a CD-ROM's, a network's).
+    bool isDevice = rawIsDevice(file);
+    uint64_t size = isDevice ? 0 : rawSize(file);
     rawClose(file);
     // A size beyond the byte counts the log can give matches none of them.
     run.fileSize = size <= 2147483647u ? static_cast<int32_t>(size) : -1;
-    if (run.fileSize != run.byteCount) run.rescueFlag = false;
+    if (isDevice || run.fileSize != run.byteCount) run.rescueFlag = false;
 }
 
 void copyFile(const TextLine& sourcePath, const TextLine& destinationPath) {
@@ -74,19 +90,17 @@ void copyFile(const TextLine& sourcePath, const TextLine& destinationPath) {
     }
     RawFile destination;
     rawCreate(destination, destinationPath);
+    // An incomplete copy would stand in the resume directory without a
+    // record: whatever ends the program before the copy is whole (a failure,
+    // a full disk, Ctrl-C) deletes it first.
+    if (!destination.standardHandle) dosMarkIncomplete(destinationPath.chars, destinationPath.length, destination.handle);
     char block[copyBlockSize];
     for (;;) {
         size_t got = rawRead(source, block, sizeof block);
         if (got == 0) break;
-        if (rawWrite(destination, block, got) != got) {
-            // The disk is full. An incomplete copy would stand in the resume
-            // directory without a record; it goes, and the run stops.
-            rawClose(source);
-            rawClose(destination);
-            textDelete(destinationPath);
-            fatalIoError(operationWrite, errorDiskWrite);
-        }
+        if (rawWrite(destination, block, got) != got) fatalIoError(operationWrite, errorDiskWrite);
     }
     rawClose(source);
     rawClose(destination);
+    dosMarkComplete();
 }

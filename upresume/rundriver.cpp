@@ -23,15 +23,6 @@ bool isTransferEntry(const TextLine& line) {
     return line.length > 0 && (line.chars[0] == 'E' || line.chars[0] == 'L');
 }
 
-// Copies the partial upload into the resume directory and records it.
-void rescueEntry() {
-    TextLine destinationPath;
-    lineClear(destinationPath);
-    lineAppendLine(destinationPath, run.resumeDir);
-    lineAppendLine(destinationPath, run.fileName);
-    copyFile(run.filePath, destinationPath);
-    appendRescueRecord(run);
-}
 
 }  // namespace
 
@@ -45,9 +36,8 @@ bool isFilePresent(const TextLine& name) {
 void programMain() {
     dosDeferBreak();
     const uint8_t startColours = screenStart();
-    TextLine configPath;
-    argumentAt(1, configPath);
-    if (configPath.length == 0) {
+    argumentAt(1, run.configPath);
+    if (run.configPath.length == 0) {
         showLine(" Specify path and name of config file!", startColours);
         stopProgram(exitRefused);
     }
@@ -58,7 +48,7 @@ void programMain() {
     showLine("", textColours);
     showLine(" Now checking for resume files ", textColours);
 
-    loadConfiguration(run, configPath);
+    loadConfiguration(run, run.configPath);
     lineClear(run.logPath);
     lineAppendLine(run.logPath, run.pcbDrive);
     lineAppendLine(run.logPath, run.pcbDir);
@@ -68,6 +58,7 @@ void programMain() {
 
     textOpenRead(run.logFile, run.logPath);
     TextLine line;
+    TextLine destinationPath;
     while (!textAtEnd(run.logFile)) {
         run.rescueFlag = true;
         textReadLine(run.logFile, line);
@@ -76,10 +67,15 @@ void programMain() {
         parseTransferEntry(run);
         readCallerName(run);
         extractFileName(run);
+        lineClear(destinationPath);
+        lineAppendLine(destinationPath, run.resumeDir);
+        lineAppendLine(destinationPath, run.fileName);
         refuseUnsafeNames(run);
+        if (run.rescueFlag) refuseRunFiles(run, destinationPath);
         if (run.rescueFlag) checkPartialSize(run);
         if (run.rescueFlag) {
-            rescueEntry();
+            copyFile(run.filePath, destinationPath);
+            appendRescueRecord(run);
             showLine("", textColours);
         }
     }

@@ -12,7 +12,9 @@
 const uint8_t exitRefused = 1;  // no config file argument, or no transfer log
 
 struct RunState {
-    // Configuration (loadConfiguration) and the transfer log's path.
+    // The config file's path (the first argument), the configuration
+    // (loadConfiguration) and the transfer log's path.
+    TextLine configPath;
     TextLine resumeDir;    // config line 5: prefix of the rescued copies
     TextLine recordFile;   // config line 6: the rescue record file
     TextLine pcbDrive;     // PCBDRIVE
@@ -51,13 +53,19 @@ void parseTransferEntry(RunState& run);
 
 // callerName: the 25 bytes at offset 84 of PCBOARD.SYS in the BBS directory.
 void readCallerName(RunState& run);
+// The path of PCBOARD.SYS: PCBDRIVE, PCBDIR, "\PCBOARD.SYS".
+void composePcboardPath(const RunState& run, TextLine& path);
 
 // fileName from filePath.
 void extractFileName(RunState& run);
 // Refuses (rescueFlag no) an entry whose names can't safely make a copy:
 // no path, or a fileName that leaves the resume directory or is a device.
 void refuseUnsafeNames(RunState& run);
-// fileSize of the partial file; rescueFlag no when it differs from byteCount.
+// Refuses an entry whose copy would replace a file of the run's own: the
+// config file, the transfer log, the rescue record file or PCBOARD.SYS.
+void refuseRunFiles(RunState& run, const TextLine& destinationPath);
+// fileSize of the partial file; rescueFlag no when it differs from byteCount
+// or when the name opens a character device.
 void checkPartialSize(RunState& run);
 // Copies sourcePath to destinationPath in blocks of 2048 bytes.
 void copyFile(const TextLine& sourcePath, const TextLine& destinationPath);

@@ -52,14 +52,15 @@ void restoreVectors() {
     }
 }
 
-// The result of a DOS call: 0, DOS's error code, or for a failure that a
-// critical error caused, 150 plus the critical-error code.
-uint16_t dosResult(bool carry, uint16_t ax) {
+// Makes a DOS call and gives its result: 0, DOS's error code, or for a
+// failure that a critical error caused, 150 plus the critical-error code.
+uint16_t callDosChecked(DosRegisters& r) {
+    bool carry = callDos(r);
     bool critical = criticalErrorPending != 0;
     criticalErrorPending = 0;
     if (!carry) return 0;
     if (critical) return static_cast<uint16_t>(dosDeviceErrorBase + (criticalErrorCode & 0xFF));
-    return ax;
+    return r.ax == 0 || r.ax > 255 ? dosUnnumberedError : r.ax;
 }
 
 // Names go to DOS as ASCIIZ text of at most 79 characters.
@@ -67,21 +68,69 @@ struct DosName {
     char chars[dosNameLimit + 1];
 };
 
-void makeName(DosName& out, const char* name, size_t length) {
+// False for a name that no DOS name can be: DOS would see only the part
+// before a NUL.
+bool makeName(DosName& out, const char* name, size_t length) {
     if (length > dosNameLimit) length = dosNameLimit;
-    for (size_t i = 0; i < length; ++i) out.chars[i] = name[i];
+    for (size_t i = 0; i < length; ++i) {
+        if (dosNameForbids(name[i])) return false;
+        out.chars[i] = name[i];
+    }
     out.chars[length] = '\0';
+    return true;
 }
 
 uint16_t offsetOf(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
-uint16_t callOnName(uint16_t function, const char* name, size_t length, uint16_t cx, uint16_t* ax) {
+// The handles the program opened itself and has not closed, by number.
+uint32_t ownHandles;
+
+void noteOwnHandle(DosHandle handle, bool open) {
+    if (handle >= 32) return;
+    if (open) ownHandles |= 1u << handle;
+    else ownHandles &= ~(1u << handle);
+}
+
+uint16_t callOnName(uint16_t function, const char* name, size_t length, DosHandle* ax) {
     DosName dosName;
-    makeName(dosName, name, length);
-    DosRegisters r = {function, 0, cx, offsetOf(dosName.chars), 0, 0};
-    bool carry = callDos(r);
-    *ax = r.ax;
-    return dosResult(carry, r.ax);
+    if (!makeName(dosName, name, length)) return dosPathNotFound;
+    DosRegisters r = {function, 0, 0, offsetOf(dosName.chars), 0, 0};
+    uint16_t error = callDosChecked(r);
+    if (error == 0) *ax = r.ax;
+    return error;
+}
+
+uint16_t openOnName(uint16_t function, const char* name, size_t length, DosHandle* handle) {
+    uint16_t error = callOnName(function, name, length, handle);
+    if (error == 0) noteOwnHandle(*handle, true);
+    return error;
+}
+
+// The file dosMarkIncomplete names.
+struct IncompleteFile {
+    bool marked;
+    DosHandle handle;
+    DosName name;
+};
+IncompleteFile incomplete;
+
+// Closes every handle of the program's own and deletes an incomplete file,
+// while the program's INT 24h still answers "fail".
+void closeOwnFiles() {
+    if (incomplete.marked) {
+        DosRegisters close = {0x3E00, incomplete.handle, 0, 0, 0, 0};
+        callDosChecked(close);
+        noteOwnHandle(incomplete.handle, false);
+        DosRegisters remove = {0x4100, 0, 0, offsetOf(incomplete.name.chars), 0, 0};
+        callDosChecked(remove);
+        incomplete.marked = false;
+    }
+    for (DosHandle handle = 0; handle < 32; ++handle) {
+        if ((ownHandles & (1u << handle)) == 0) continue;
+        DosRegisters close = {0x3E00, handle, 0, 0, 0, 0};
+        callDosChecked(close);
+    }
+    ownHandles = 0;
 }
 
 const size_t largestTransfer = 0xFFF0;
@@ -89,26 +138,26 @@ const size_t largestTransfer = 0xFFF0;
 }  // namespace
 
 uint16_t dosOpen(const char* name, size_t nameLength, DosAccess access, DosHandle* handle) {
-    return callOnName(static_cast<uint16_t>(0x3D00 | access), name, nameLength, 0, handle);
+    return openOnName(static_cast<uint16_t>(0x3D00 | access), name, nameLength, handle);
 }
 
 uint16_t dosCreate(const char* name, size_t nameLength, DosHandle* handle) {
-    return callOnName(0x3C00, name, nameLength, 0, handle);
+    return openOnName(0x3C00, name, nameLength, handle);
 }
 
 uint16_t dosCreateNew(const char* name, size_t nameLength, DosHandle* handle) {
-    return callOnName(0x5B00, name, nameLength, 0, handle);
+    return openOnName(0x5B00, name, nameLength, handle);
 }
 
 uint16_t dosDelete(const char* name, size_t nameLength) {
     uint16_t ax;
-    return callOnName(0x4100, name, nameLength, 0, &ax);
+    return callOnName(0x4100, name, nameLength, &ax);
 }
 
 uint16_t dosRead(DosHandle handle, void* buffer, size_t count, size_t* done) {
     DosRegisters r = {0x3F00, handle, static_cast<uint16_t>(count < largestTransfer ? count : largestTransfer),
                       offsetOf(buffer), 0, 0};
-    uint16_t error = dosResult(callDos(r), r.ax);
+    uint16_t error = callDosChecked(r);
     *done = error == 0 ? r.ax : 0;
     return error;
 }
@@ -119,7 +168,7 @@ uint16_t dosWrite(DosHandle handle, const void* buffer, size_t count, size_t* do
     while (*done < count) {
         size_t piece = count - *done < largestTransfer ? count - *done : largestTransfer;
         DosRegisters r = {0x4000, handle, static_cast<uint16_t>(piece), offsetOf(bytes + *done), 0, 0};
-        uint16_t error = dosResult(callDos(r), r.ax);
+        uint16_t error = callDosChecked(r);
         if (error != 0) return error;
         *done += r.ax;
         if (r.ax < piece) break;  // the disk is full
@@ -132,31 +181,33 @@ uint16_t dosSeek(DosHandle handle, int64_t offset, DosSeekOrigin origin, uint64_
     uint32_t distance = static_cast<uint32_t>(offset);
     DosRegisters r = {static_cast<uint16_t>(0x4200 | origin), handle, static_cast<uint16_t>(distance >> 16),
                       static_cast<uint16_t>(distance), 0, 0};
-    uint16_t error = dosResult(callDos(r), r.ax);
+    uint16_t error = callDosChecked(r);
     if (error == 0) *position = (static_cast<uint32_t>(r.dx) << 16) | r.ax;
     return error;
 }
 
 uint16_t dosTruncate(DosHandle handle) {
     DosRegisters r = {0x4000, handle, 0, 0, 0, 0};  // a write of no bytes cuts the file at the position
-    return dosResult(callDos(r), r.ax);
+    return callDosChecked(r);
 }
 
 uint16_t dosClose(DosHandle handle) {
     DosRegisters r = {0x3E00, handle, 0, 0, 0, 0};
-    return dosResult(callDos(r), r.ax);
+    noteOwnHandle(handle, false);  // DOS frees the handle also when the close fails
+    return callDosChecked(r);
 }
 
 bool dosSameFile(const char* first, size_t firstLength, const char* second, size_t secondLength) {
+    if (firstLength == 0 || secondLength == 0) return false;  // the empty name names no file
     // TRUENAME gives each name's full canonical form.
     char canonical[2][128];
     const char* names[2] = {first, second};
     size_t lengths[2] = {firstLength, secondLength};
     for (int i = 0; i < 2; ++i) {
         DosName dosName;
-        makeName(dosName, names[i], lengths[i]);
+        if (!makeName(dosName, names[i], lengths[i])) return false;
         DosRegisters r = {0x6000, 0, 0, 0, offsetOf(dosName.chars), offsetOf(canonical[i])};
-        if (dosResult(callDos(r), r.ax) != 0) return false;
+        if (callDosChecked(r) != 0) return false;
     }
     for (size_t i = 0; i < sizeof canonical[0]; ++i) {
         if (canonical[0][i] != canonical[1][i]) return false;
@@ -167,7 +218,7 @@ bool dosSameFile(const char* first, size_t firstLength, const char* second, size
 
 uint16_t dosIsDevice(DosHandle handle, bool* isDevice) {
     DosRegisters r = {0x4400, handle, 0, 0, 0, 0};
-    uint16_t error = dosResult(callDos(r), r.ax);
+    uint16_t error = callDosChecked(r);
     *isDevice = error == 0 && (r.dx & 0x80) != 0;
     return error;
 }
@@ -175,7 +226,7 @@ uint16_t dosIsDevice(DosHandle handle, bool* isDevice) {
 size_t dosCommandTail(char* tail, size_t capacity) {
     const uint16_t psp = dataSegment();
     size_t length = peekByte(psp, pspCommandTail);
-    if (length > 127) length = 127;
+    if (length > 126) length = 126;
     if (length > capacity) length = capacity;
     for (size_t i = 0; i < length; ++i) tail[i] = static_cast<char>(peekByte(psp, static_cast<uint16_t>(pspCommandTail + 1 + i)));
     return length;
@@ -203,7 +254,15 @@ void dosRawPutChar(char c) {
     callDos(r);
 }
 
+void dosMarkIncomplete(const char* name, size_t nameLength, DosHandle handle) {
+    incomplete.marked = makeName(incomplete.name, name, nameLength);
+    incomplete.handle = handle;
+}
+
+void dosMarkComplete() { incomplete.marked = false; }
+
 void dosExit(uint8_t exitCode) {
+    closeOwnFiles();
     restoreVectors();
     DosRegisters r = {static_cast<uint16_t>(0x4C00 | exitCode), 0, 0, 0, 0, 0};
     callDos(r);
@@ -220,10 +279,12 @@ void dosActOnBreak() {
 }
 
 void comMain() {
-    hookVector(vectors[0], divideErrorHandler);
-    hookVector(vectors[1], invalidOpcodeHandler);
+    // Ctrl-C and critical errors first: a Ctrl-C in between would end the
+    // program through the parent's INT 23h, with INT 0 and 6 still hooked.
     hookVector(vectors[3], ctrlCHandler);
     hookVector(vectors[4], criticalErrorHandler);
+    hookVector(vectors[0], divideErrorHandler);
+    hookVector(vectors[1], invalidOpcodeHandler);
     programMain();
     dosExit(0);
 }

@@ -19,6 +19,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -26,6 +27,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -128,18 +130,36 @@ std::string joinPath(const std::string& directory, const std::string& name) {
     return directory + "/" + name;
 }
 
+// What DOS makes of one part of a name: 8 characters, and 3 after the dot,
+// each without trailing blanks ("RESCUE.LOG " is RESCUE.LOG, CONFKRV.1234
+// is CONFKRV.123).
+std::string dosForm(const std::string& part) {
+    if (part == "." || part == "..") return part;
+    size_t dot = part.find('.');
+    auto trimmed = [](std::string text, size_t limit) {
+        if (text.size() > limit) text.resize(limit);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return text;
+    };
+    std::string form = trimmed(part.substr(0, dot), 8);
+    if (dot != std::string::npos) {
+        std::string extension = trimmed(part.substr(dot + 1), 3);
+        if (!extension.empty()) form += "." + extension;
+    }
+    return form;
+}
+
 // The existing entry of directory that matches name, exactly or else
-// without regard to case; name itself when there is none.
-std::string matchEntry(const std::string& directory, const std::string& name) {
-    std::string exact = joinPath(directory, name);
+// without regard to case; empty when there is none.
+std::string findEntry(const std::string& directory, const std::string& name) {
     struct stat info;
-    if (lstat(exact.c_str(), &info) == 0) return exact;
-    DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-    if (listing == nullptr) return exact;
-    std::string found = exact;
+    if (lstat(joinPath(directory, name).c_str(), &info) == 0) return name;
+    DIR* listing = opendir(directory.c_str());
+    if (listing == nullptr) return std::string();
+    std::string found;
     while (struct dirent* entry = readdir(listing)) {
         if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-            found = joinPath(directory, entry->d_name);
+            found = entry->d_name;
             break;
         }
     }
@@ -147,62 +167,87 @@ std::string matchEntry(const std::string& directory, const std::string& name) {
     return found;
 }
 
-// Characters no DOS name holds: DOS answers "path not found" for them.
-bool isForbiddenInNames(char c) {
-    return static_cast<unsigned char>(c) < 32 || c == '"' || c == '<' || c == '>' || c == '|';
+// The entry of directory that a part of a DOS name reaches: a host file
+// spelled out in full, else the file DOS would reach by the part's DOS form,
+// which is also the name a new file gets.
+std::string matchEntry(const std::string& directory, const std::string& part) {
+    std::string found = findEntry(directory, part);
+    if (!found.empty()) return found;
+    std::string form = dosForm(part);
+    if (form != part) found = findEntry(directory, form);
+    return found.empty() ? form : found;
+}
+
+std::vector<std::string> splitPath(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t position = 0;
+    while (position <= path.size()) {
+        size_t slash = path.find('/', position);
+        if (slash == std::string::npos) slash = path.size();
+        if (slash > position) parts.push_back(path.substr(position, slash - position));
+        position = slash + 1;
+    }
+    return parts;
+}
+
+// The directories of the working directory below root, when it lies there.
+std::vector<std::string> workingDirectoryBelow(const std::string& root) {
+    std::string workingDirectory = realPath(".");
+    if (!holds(root, workingDirectory)) return {};
+    return splitPath(workingDirectory.substr(root == "/" ? 0 : root.size()));
 }
 
 // Translates a DOS name into a host path. *device tells a DOS device name.
+// The path is the drive's root directory and the parts below it: ".." at
+// the root stays there, as on DOS.
 uint16_t hostPath(const char* name, size_t nameLength, std::string* path, bool* device) {
+    if (nameLength == 0) return dosFileNotFound;
     std::string dosName(name, nameLength < dosNameLimit ? nameLength : dosNameLimit);
     for (char& c : dosName) {
-        if (isForbiddenInNames(c)) return dosPathNotFound;
+        if (dosNameForbids(c)) return dosPathNotFound;
         if (c == '\\') c = '/';
     }
-    std::string base;
+    std::string root;
     std::string rest = dosName;
     if (dosName.size() >= 2 && dosName[1] == ':') {
         char drive = dosName[0];
         if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 'a' + 'A');
         const char* directory = drive >= 'A' && drive <= 'Z' ? driveDirectory(drive) : nullptr;
         if (directory == nullptr) return dosPathNotFound;
+        root = realPath(directory);
+        if (root.empty()) return dosPathNotFound;
         rest = dosName.substr(2);
-        if (!rest.empty() && rest[0] == '/') {
-            base = directory;
-        } else {
-            std::string real = realPath(directory);
-            base = holds(real, realPath(".")) ? std::string() : std::string(directory);
-        }
-    } else if (!dosName.empty() && dosName[0] == '/') {
-        base = currentDriveDirectory();
+    } else {
+        root = currentDriveDirectory();
     }
+    std::vector<std::string> parts;
+    if (rest.empty() || rest[0] != '/') parts = workingDirectoryBelow(root);
 
-    std::string resolved = base;
-    size_t position = 0;
+    std::vector<std::string> restParts = splitPath(rest);
     *device = false;
-    while (position <= rest.size()) {
-        size_t slash = rest.find('/', position);
-        if (slash == std::string::npos) slash = rest.size();
-        std::string component = rest.substr(position, slash - position);
-        bool last = slash == rest.size();
-        position = slash + 1;
-        if (component.empty()) {
-            if (last && resolved.empty()) resolved = ".";
-            continue;
-        }
-        if (last && (isDeviceName(component, "NUL") || isDeviceName(component, "CON"))) {
-            if (!isDirectory(resolved.empty() ? std::string(".") : resolved)) return dosPathNotFound;
-            *path = isDeviceName(component, "NUL") ? "/dev/null" : "/dev/tty";
+    auto joined = [&] {
+        std::string text = root;
+        for (const auto& part : parts) text = joinPath(text, part);
+        return text;
+    };
+    for (size_t i = 0; i < restParts.size(); ++i) {
+        const std::string& part = restParts[i];
+        bool last = i + 1 == restParts.size();
+        std::string form = dosForm(part);
+        if (last && (isDeviceName(form, "NUL") || isDeviceName(form, "CON"))) {
+            if (!isDirectory(joined())) return dosPathNotFound;
+            *path = isDeviceName(form, "NUL") ? "/dev/null" : "/dev/tty";
             *device = true;
             return 0;
         }
-        if (component == "." || component == "..") {
-            resolved = joinPath(resolved, component);
-        } else {
-            resolved = matchEntry(resolved, component);
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
         }
+        parts.push_back(matchEntry(joined(), part));
     }
-    *path = resolved;
+    *path = joined();
     return 0;
 }
 
@@ -348,15 +393,30 @@ uint16_t dosDelete(const char* name, size_t nameLength) {
 }
 
 bool dosSameFile(const char* first, size_t firstLength, const char* second, size_t secondLength) {
+    if (firstLength == 0 || secondLength == 0) return false;  // the empty name names no file
     std::string paths[2];
     bool device[2];
     if (hostPath(first, firstLength, &paths[0], &device[0]) != 0) return false;
     if (hostPath(second, secondLength, &paths[1], &device[1]) != 0) return false;
     if (device[0] || device[1]) return false;
     struct stat info[2];
-    if (stat(paths[0].c_str(), &info[0]) != 0 || stat(paths[1].c_str(), &info[1]) != 0) return false;
-    return info[0].st_dev == info[1].st_dev && info[0].st_ino == info[1].st_ino;
+    bool exists[2] = {stat(paths[0].c_str(), &info[0]) == 0, stat(paths[1].c_str(), &info[1]) == 0};
+    if (exists[0] && exists[1]) return info[0].st_dev == info[1].st_dev && info[0].st_ino == info[1].st_ino;
+    if (exists[0] || exists[1]) return false;
+    // Neither exists: one file once either is created, if they lie in one
+    // directory under names that match without regard to case.
+    std::string directory = realPath(parentOf(paths[0]));
+    size_t slash[2] = {paths[0].find_last_of('/'), paths[1].find_last_of('/')};
+    return !directory.empty() && directory == realPath(parentOf(paths[1])) &&
+           strcasecmp(paths[0].c_str() + slash[0] + 1, paths[1].c_str() + slash[1] + 1) == 0;
 }
+
+// The file dosMarkIncomplete names, for the end of the program (also from
+// the SIGINT handler: close and unlink may be called there).
+namespace {
+volatile sig_atomic_t incompleteHandle = -1;
+char incompletePath[4096];
+}  // namespace
 
 uint16_t dosIsDevice(DosHandle handle, bool* isDevice) {
     FaultOutcome fault = injectedFault(faultDevice);
@@ -368,14 +428,31 @@ uint16_t dosIsDevice(DosHandle handle, bool* isDevice) {
 }
 
 size_t dosCommandTail(char* tail, size_t capacity) {
-    const size_t tailLimit = 127;
+    const size_t tailLimit = 126;
     if (capacity > tailLimit) capacity = tailLimit;
     size_t length = 0;
     for (int i = 1; i < processArgc; ++i) {
-        if (i > 1 && length < capacity) tail[length++] = ' ';
+        if (length < capacity) tail[length++] = ' ';
         for (const char* c = processArgv[i]; *c != '\0' && length < capacity; ++c) tail[length++] = *c;
     }
     return length;
+}
+
+void dosMarkIncomplete(const char* name, size_t nameLength, DosHandle handle) {
+    std::string path;
+    bool device;
+    if (hostPath(name, nameLength, &path, &device) != 0 || device || path.size() >= sizeof incompletePath) return;
+    memcpy(incompletePath, path.c_str(), path.size() + 1);
+    incompleteHandle = handle;
+}
+
+void dosMarkComplete() { incompleteHandle = -1; }
+
+void posixDiscardIncomplete() {
+    if (incompleteHandle < 0) return;
+    close(incompleteHandle);
+    unlink(incompletePath);
+    incompleteHandle = -1;
 }
 
 bool dosEnvironmentEntry(size_t index, char* entry, size_t capacity, size_t* length) {

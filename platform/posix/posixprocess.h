@@ -10,3 +10,7 @@ void posixSetArguments(int argc, char** argv);
 // a Ctrl-Break that is acted on.
 void posixRestoreScreen();
 void posixShowBreak();
+
+// Closes and deletes the file dosMarkIncomplete named, if any: for every
+// end of the program, the SIGINT handler's included.
+void posixDiscardIncomplete();

@@ -11,7 +11,10 @@ namespace {
 
 volatile sig_atomic_t breakPending;
 
-void endOnBreak(int) { _exit(dosBreakExitCode); }
+void endOnBreak(int) {
+    posixDiscardIncomplete();
+    _exit(dosBreakExitCode);
+}
 void rememberBreak(int) { breakPending = 1; }
 
 void handleBreak(void (*handler)(int)) {
@@ -37,6 +40,7 @@ void dosActOnBreak() {
 }
 
 void dosExit(uint8_t exitCode) {
+    posixDiscardIncomplete();
     posixRestoreScreen();
     _exit(exitCode);
 }

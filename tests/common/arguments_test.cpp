@@ -33,8 +33,10 @@ TEST(Arguments, SplitLikeDos) {
         {{"a", "b"}, {"a", "b", ""}},
         {{"\"two words\"", "x"}, {"\"two", "words\"", "x", ""}},
         {{" a\t\x01", "\x7f"}, {"a", "\x7f", ""}},
-        {{std::string(130, 'x')}, {std::string(127, 'x'), ""}},
-        {{std::string(126, 'x'), "yz"}, {std::string(126, 'x'), ""}},
+        // DOS hands over a blank and then the arguments, 126 characters in all.
+        {{std::string(130, 'x')}, {std::string(125, 'x'), ""}},
+        {{std::string(124, 'x'), "yz"}, {std::string(124, 'x'), ""}},
+        {{std::string(123, 'x'), "yz"}, {std::string(123, 'x'), "y", ""}},
     };
     for (const auto& row : rows) EXPECT_EQ(splitAsDos(row.host), row.dos);
 }
