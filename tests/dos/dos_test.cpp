@@ -175,6 +175,31 @@ std::vector<NodeCase> nodeCases() {
          }, "NODE1.CFG", true},
         {"read-only transfer log", [&](Node& n) { n.log({entry(n, 'E', 900, "A.ZIP", 900)}); n.readOnly("PCB/DSZLOG.1"); },
          "NODE1.CFG", true},
+        {"a NUL in a name: path not found, not the NUL device",
+         [&](Node& n) {
+             n.log({"E 0 C:\\UP\\NUL" + std::string(1, '\0') + "\\A.ZIP 1", entry(n, 'E', 900, "A.ZIP", 900)});
+         }, "NODE1.CFG", false},
+        {"uploads named like the run's own files",
+         [&](Node& n) {
+             n.config({"", "", "", "", "C:\\PCB\\", "C:\\PCB\\RESCUE.LOG", "C:\\PCB\\"});
+             n.put("PCB/RESCUE.LOG", "EARLIER\r\n");
+             n.log({entry(n, 'E', 30, "RESCUE.LOG", 30), entry(n, 'E', 40, "DSZLOG.1", 40),
+                    entry(n, 'E', 200, "PCBOARD.SYS", 200), entry(n, 'E', 900, "A.ZIP", 900)});
+         }, "NODE1.CFG", false},
+        {"an upload named like the config file, and a record file not there yet",
+         [&](Node& n) {
+             n.config({"", "", "", "", "C:\\", "C:\\RESCUE.LOG", "C:\\PCB\\"});
+             n.log({entry(n, 'E', 70, "NODE1.CFG", 70), entry(n, 'E', 30, "RESCUE.LOG", 30),
+                    entry(n, 'E', 900, "A.ZIP", 900)});
+         }, "NODE1.CFG", false},
+        {"DOS name rules: a trailing blank, a long extension",
+         [&](Node& n) {
+             n.config({"", "", "", "", "C:\\RESUME\\", "C:\\PCB\\RESCUE.LOG ", "C:\\PCB\\"});
+             n.put("PCB/RESCUE.LOG", "EARLIER\r\n");
+             n.environment["PCBNODE"] = "1234";
+             n.put("PCB/CONFKRV.123", "NODE 123\r\n");
+             n.log({entry(n, 'E', 900, "A.ZIP", 900)});
+         }, "NODE1.CFG", false},
     };
 }
 
@@ -210,6 +235,43 @@ TEST_F(Dos, UpresumeMatchesTheLinuxBuild) {
         EXPECT_EQ(onDos.exitCode, onLinux.exitCode);
         EXPECT_EQ(onDos.out, onLinux.out);
         EXPECT_EQ(describeDifference(dosFilesBelow(dos[i].dir.path), dosFilesBelow(host[i].dir.path)), "");
+    }
+}
+
+// What only a real DOS has: installed device drivers (DOSBox's EMS driver
+// is EMMXXXX0). A read from that one fails with error 8; the error number
+// is taken from AX after the call, never the function number put there.
+TEST_F(Dos, DevicesAreNeitherUploadsNorTargets) {
+    struct Row {
+        const char* name;
+        std::string command;
+        int exitCode;
+        std::string out;
+    } rows[] = {
+        {"linedrop on NUL", "D:\\LINEDROP.COM NUL X", 5, "Runtime error 005 at 0009:0002.\r\n"},
+        {"linedrop on a driver's device", "D:\\LINEDROP.COM EMMXXXX0 A", 5, "Runtime error 005 at 0009:0002.\r\n"},
+        {"a config file that is a driver's device", "D:\\UPRESUME.COM EMMXXXX0", 8,
+         "Runtime error 008 at 0003:0002.\r\n"},
+        {"an upload that is a driver's device", "D:\\UPRESUME.COM NODE1.CFG", 0, ""},
+    };
+    std::vector<Node> nodes(std::size(rows));
+    std::vector<DosJob> jobs;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        nodes[i].log({"E 0 C:\\UP\\EMMXXXX0 1", "L 0 C:\\UP\\EMMXXXX0.ZIP 1",
+                      dszEntry('E', 900, nodes[i].upload("A.ZIP", 900))});
+        std::vector<std::string> batch = environmentBatch(nodes[i]);
+        for (const auto& line : dosCommand(rows[i].command)) batch.push_back(line);
+        jobs.push_back({nodes[i].dir.path, batch});
+    }
+    ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        DosOutcome outcome = outcomeIn(nodes[i].dir.path);
+        EXPECT_EQ(outcome.exitCode, rows[i].exitCode);
+        EXPECT_EQ(outcome.out, rows[i].out);
+        EXPECT_FALSE(nodes[i].has("KRV_COOL.TMP"));
+        EXPECT_FALSE(nodes[i].has("RESUME/EMMXXXX0"));
+        if (rows[i].exitCode == 0) EXPECT_EQ(nodes[i].get("PCB/RESCUE.LOG"), Node::record("A.ZIP", 900));
     }
 }
 

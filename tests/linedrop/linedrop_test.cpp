@@ -117,6 +117,40 @@ TEST(Linedrop, NeverEmptiesAFileThroughTheTemporaryName) {
     }
 }
 
+// A character device is no file to rewrite (DOSBox's NUL reads zeros
+// without end): it is refused before the temporary file is made.
+TEST(Linedrop, ADeviceTargetIsRefused) {
+    for (const char* target : {"NUL", "nul.txt", "D:\\NULL"}) {
+        TempDir dir;
+        RunResult run = runProgram(program, {target, "x"}, dir.path, {{"DOSDRIVE_D", "/dev"}});
+        EXPECT_EQ(run.exitCode, 5) << target;
+        EXPECT_EQ(run.out, "Runtime error 005 at 0009:0002.\r\n") << target;
+        EXPECT_FALSE(fileExists(dir.file(temporaryName))) << target;
+    }
+}
+
+// The file named is rewritten: through a symbolic link (one FILES.BBS linked
+// into several conference directories), which stays a link, and under a
+// host name longer than DOS's 8 + 3 when it is spelled out in full.
+TEST(Linedrop, RewritesTheFileItWasNamed) {
+    TempDir dir;
+    mkdir(dir.file("conf").c_str(), 0755);
+    writeFile(dir.file("conf/FILES.BBS"), "a\r\nx\r\nb\r\n");
+    symlink("conf/FILES.BBS", dir.file("FILES.BBS").c_str());
+    RunResult linked = runProgram(program, {"FILES.BBS", "x"}, dir.path);
+    EXPECT_EQ(linked.exitCode, 0) << linked.out;
+    EXPECT_EQ(readFile(dir.file("conf/FILES.BBS")), "a\r\nb\r\n");
+    struct stat info;
+    EXPECT_TRUE(lstat(dir.file("FILES.BBS").c_str(), &info) == 0 && S_ISLNK(info.st_mode));
+    EXPECT_FALSE(fileExists(dir.file(temporaryName)));
+
+    writeFile(dir.file("conference-files.bbs"), "a\r\nx\r\n");
+    RunResult longName = runProgram(program, {"conference-files.bbs", "x"}, dir.path);
+    EXPECT_EQ(longName.exitCode, 0) << longName.out;
+    EXPECT_EQ(readFile(dir.file("conference-files.bbs")), "a\r\n");
+    EXPECT_FALSE(fileExists(dir.file("CONFEREN.BBS")));
+}
+
 TEST(Linedrop, ReadOnlyTemporaryFileIsRefused) {
     TempDir dir;
     writeFile(dir.file(temporaryName), "old");

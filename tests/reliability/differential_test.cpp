@@ -65,6 +65,13 @@ TEST(Differential, LinedropOnRandomFiles) {
         c.folder = "C" + std::to_string(i);
         c.text = texts[random() % 5];
         std::string bytes = randomText(random);
+        // Now and then a command tail near DOS's 126 characters, which cuts
+        // the text, and lines that hold its beginnings of about that length.
+        if (random() % 6 == 0) {
+            c.text.clear();
+            while (c.text.size() < 110 + random() % 12) c.text += "FILE.ZIP" + std::to_string(random() % 10);
+            for (size_t length = 112; length < 118; ++length) bytes += "\r\n" + c.text.substr(0, length);
+        }
         std::string dosFolder = drives[c.job].file(c.folder);
         mkdir(dosFolder.c_str(), 0755);
         writeFile(dosFolder + "/LIST.TXT", bytes);

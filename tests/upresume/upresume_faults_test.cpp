@@ -15,15 +15,27 @@ void layOut(const Node& node) {
               dszEntry('E', 2048, node.upload("C.ZIP", 2048))});
 }
 
-TEST(UpresumeFaults, DiskFullDuringTheCopyStopsWithNoRecord) {
-    Node node;
-    layOut(node);
-    RunResult run = node.run(program, {"NODE1.CFG"}, "write:2:short");  // the second block of A.ZIP
-    EXPECT_EQ(run.exitCode, 101);
-    EXPECT_EQ(run.out.substr(0, 18), "Runtime error 101 ");
-    EXPECT_TRUE(node.get("UP/A.ZIP") == partialBytes(5000));
-    EXPECT_FALSE(node.has("RESUME/A.ZIP"));  // the incomplete copy is gone
-    EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "EARLIER\r\n");
+// Whatever ends the run in the middle of a copy, the incomplete copy goes
+// with it: it would stand in the resume directory without a record.
+TEST(UpresumeFaults, AnInterruptedCopyIsDeleted) {
+    struct Row {
+        const char* fault;
+        const char* report;
+    } rows[] = {
+        {"write:2:short", "Runtime error 101 at 0004:0019.\r\n"},  // the second block of A.ZIP: disk full
+        {"read:6:154", "Runtime error 154 at 0003:0018.\r\n"},     // its second read: data error
+        {"write:2:162", "Runtime error 162 at 0004:0019.\r\n"},
+    };
+    for (const auto& row : rows) {
+        Node node;
+        layOut(node);
+        RunResult run = node.run(program, {"NODE1.CFG"}, row.fault);
+        EXPECT_EQ(run.out, row.report) << row.fault;
+        EXPECT_EQ(run.exitCode, std::stoi(row.report + 14)) << row.fault;
+        EXPECT_TRUE(node.get("UP/A.ZIP") == partialBytes(5000)) << row.fault;
+        EXPECT_FALSE(node.has("RESUME/A.ZIP")) << row.fault;
+        EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "EARLIER\r\n") << row.fault;
+    }
 }
 
 TEST(UpresumeFaults, DiskFullDuringTheRecordLeavesNoHalfLine) {
@@ -51,22 +63,24 @@ TEST(UpresumeFaults, DeviceErrorsAndNoFreeHandleGiveTheirNumbers) {
     struct Row {
         const char* fault;
         int exitCode;
+        const char* report;
     } rows[] = {
-        {"open:1:152", 152},    // the config file: drive not ready
-        {"create:1:150", 150},  // the first copy: write-protected disk
-        {"open:4:4", 4},        // the transfer log (after the presence test): no handle free
-        {"read:3:154", 154},    // the transfer log's first read: data error
-        {"write:4:short", 101}, // the first record, after three blocks of copy: disk full
-        {"delete:1:150", 150},  // the hand-off file
+        {"open:1:152", 152, "Runtime error 152 at 0001:0001.\r\n"},     // the config file: drive not ready
+        {"create:1:150", 150, "Runtime error 150 at 0002:0015.\r\n"},   // the first copy: write-protected disk
+        {"open:4:4", 4, "Runtime error 004 at 0001:0008.\r\n"},         // the transfer log (after the presence test)
+        {"read:3:154", 154, "Runtime error 154 at 0003:0009.\r\n"},     // the transfer log's first read: data error
+        {"write:4:short", 101, "Runtime error 101 at 0004:0027.\r\n"},  // the first record, after the copy: disk full
+        {"delete:1:150", 150, "Runtime error 150 at 0008:0007.\r\n"},   // the hand-off file
+        // A number no exit code can carry (DOSBox left AX = 3F00h after a
+        // failed read) is 199 in the report and the exit code alike.
+        {"read:1:16128", 199, "Runtime error 199 at 0003:0002.\r\n"},
     };
     for (const auto& row : rows) {
         Node node;
         layOut(node);
         RunResult run = node.run(program, {"NODE1.CFG"}, row.fault);
         EXPECT_EQ(run.exitCode, row.exitCode) << row.fault << run.err;
-        char expected[32];
-        snprintf(expected, sizeof expected, "Runtime error %03d at ", row.exitCode);
-        EXPECT_EQ(run.out.substr(0, 21), expected) << row.fault;
+        EXPECT_EQ(run.out, row.report) << row.fault;
         EXPECT_TRUE(node.get("UP/A.ZIP") == partialBytes(5000)) << row.fault;
     }
 }
@@ -91,8 +105,10 @@ TEST(UpresumeFaults, NoSingleFailureHarmsAnUploadOrARecord) {
             std::string records = node.get("PCB/RESCUE.LOG");
             EXPECT_EQ(records.substr(0, 9), "EARLIER\r\n");
             for (const auto& [name, size] : {std::pair<std::string, size_t>{"A.ZIP", 5000}, {"C.ZIP", 2048}}) {
+                // A copy is whole or gone, with or without its record.
+                if (node.has("RESUME/" + name)) EXPECT_TRUE(node.get("RESUME/" + name) == partialBytes(size)) << name;
                 if (records.find(Node::record(name, size)) != std::string::npos) {
-                    EXPECT_TRUE(node.get("RESUME/" + name) == partialBytes(size)) << name;
+                    EXPECT_TRUE(node.has("RESUME/" + name)) << name;
                 }
             }
             if (run.exitCode == 0) {  // also when only a presence test failed
@@ -121,6 +137,14 @@ TEST(UpresumeFaults, CtrlBreakEndsWith255AndNoReport) {
         EXPECT_EQ(run.exitCode, 255) << fault;
         EXPECT_EQ(run.out, "") << fault;
     }
+    // In the middle of a copy: the copy and its record are completed, and
+    // the break is taken up at the screen line that follows.
+    Node node;
+    layOut(node);
+    RunResult run = node.run(program, {"NODE1.CFG"}, "write:2:break");
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_TRUE(node.get("RESUME/A.ZIP") == partialBytes(5000));
+    EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "EARLIER\r\n" + Node::record("A.ZIP", 5000));
 }
 
 }  // namespace

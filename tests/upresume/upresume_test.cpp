@@ -273,10 +273,14 @@ TEST(Upresume, AFailureKeepsWhatWasDoneBefore) {
 }
 
 TEST(Upresume, NamesFromTheLogNeverLeaveTheResumeDirectory) {
+    // D:\NULL is the host's /dev/null: a character device, as an installed
+    // driver's name would be on DOS, measures 0 bytes but is no upload.
     const char* refused[] = {"C:\\UP\\X/../../AUTOEXEC.BAT", "C:\\UP\\CON", "C:\\UP\\NUL.ZIP", "C:\\UP\\COM1",
-                             "C:\\UP\\LPT9.TXT", "C:\\UP\\CLOCK$", "C:\\UP\\AUX", "C:\\UP\\..", "C:\\UP\\D:X.ZIP"};
+                             "C:\\UP\\LPT9.TXT", "C:\\UP\\CLOCK$", "C:\\UP\\AUX", "C:\\UP\\..", "C:\\UP\\D:X.ZIP",
+                             "D:\\NULL", "C:\\UP\\NUL \\A.ZIP"};
     for (const char* path : refused) {
         Node node;
+        node.environment["DOSDRIVE_D"] = "/dev";
         node.put("AUTOEXEC.BAT", "precious");
         node.log({dszEntry('E', 0, path), dszEntry('E', 900, node.upload("A.ZIP", 900))});
         RunResult run = node.run(program);
@@ -289,6 +293,96 @@ TEST(Upresume, NamesFromTheLogNeverLeaveTheResumeDirectory) {
     RunResult run = node.run(program);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(node.get("PCB/RESCUE.LOG"), Node::record("A.ZIP", 900));
+}
+
+// A name with a character no DOS name can hold reaches no file: DOS would
+// read it only up to a NUL, and C:\UP\NUL<00>\GAME.ZIP would open the NUL
+// device. It is path not found, as a missing directory would be.
+TEST(Upresume, NamesNoDosNameCanHoldArePathNotFound) {
+    const std::string nul(1, '\0');
+    for (const std::string& path : {"C:\\UP\\NUL" + nul + "\\A.ZIP", "C:\\UP\\A.ZIP" + nul, std::string("C:\\UP\\A\x01.ZIP"),
+                                    std::string("C:\\UP\\A|B.ZIP"), std::string("C:\\UP\\<A>.ZIP")}) {
+        Node node;
+        node.upload("A.ZIP", 900);
+        node.log({"E 900 " + path + " 1", dszEntry('E', 900, "C:\\UP\\A.ZIP")});
+        RunResult run = node.run(program);
+        EXPECT_EQ(run.exitCode, 3) << path;
+        EXPECT_EQ(run.out, "Runtime error 003 at 0001:000E.\r\n") << path;
+        EXPECT_FALSE(node.has("RESUME/A.ZIP")) << path;
+        EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "<none>") << path;
+    }
+}
+
+// The copy never replaces a file the run reads or writes, whatever the
+// resume directory: an upload under such a name is passed over.
+TEST(Upresume, CopiesNeverReplaceTheRunsOwnFiles) {
+    struct Row {
+        const char* name;
+        const char* resumeDir;
+        const char* upload;
+        const char* ownFile;  // beside the node's own files
+    } rows[] = {
+        {"the rescue record file", "C:\\PCB\\", "RESCUE.LOG", "PCB/RESCUE.LOG"},
+        {"the rescue record file, not there yet", "c:\\pcb\\", "RESCUE.LOG", nullptr},
+        {"the transfer log", "C:\\PCB\\", "DSZLOG.1", "PCB/DSZLOG.1"},
+        {"PCBOARD.SYS", "C:\\PCB\\", "PCBOARD.SYS", "PCB/PCBOARD.SYS"},
+        {"the config file", "C:\\", "NODE1.CFG", "NODE1.CFG"},
+    };
+    for (const auto& row : rows) {
+        Node node;
+        node.config({"", "", "", "", row.resumeDir, "C:\\PCB\\RESCUE.LOG", "C:\\PCB\\"});
+        if (row.ownFile != nullptr) node.put("PCB/RESCUE.LOG", "EARLIER\r\n");
+        node.log({dszEntry('E', 300, node.upload(row.upload, 300)), dszEntry('E', 900, node.upload("A.ZIP", 900))});
+        std::string before = row.ownFile != nullptr ? node.get(row.ownFile) : "";
+        RunResult run = node.run(program);
+        EXPECT_EQ(run.exitCode, 0) << row.name << run.out;
+        std::string records = Node::record("A.ZIP", 900);
+        EXPECT_EQ(node.get("PCB/RESCUE.LOG"), (row.ownFile != nullptr ? "EARLIER\r\n" : "") + records) << row.name;
+        if (row.ownFile != nullptr && std::string(row.ownFile) != "PCB/RESCUE.LOG") {
+            EXPECT_TRUE(node.get(row.ownFile) == before) << row.name;
+        }
+    }
+}
+
+// On the host, names follow DOS's rules: a part is 8 + 3 characters
+// without trailing blanks, and ".." never climbs out of a drive.
+TEST(Upresume, DosNameRulesOnTheHost) {
+    {
+        Node node;  // a trailing blank on config line 6, usual in hand-edited configs
+        node.config({"", "", "", "", "C:\\RESUME\\", "C:\\PCB\\RESCUE.LOG ", "C:\\PCB\\"});
+        node.put("PCB/RESCUE.LOG", "EARLIER\r\n");
+        node.log({dszEntry('E', 900, node.upload("A.ZIP", 900))});
+        EXPECT_EQ(node.run(program).exitCode, 0);
+        EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "EARLIER\r\n" + Node::record("A.ZIP", 900));
+        EXPECT_FALSE(node.has("PCB/RESCUE.LOG "));
+    }
+    for (const char* number : {"1 ", "1234"}) {
+        Node node;  // PCBNODE: the hand-off file's extension, as DOS cuts it
+        node.environment["PCBNODE"] = number;
+        std::remove(node.path("PCB/CONFKRV.1").c_str());
+        node.put(std::string("PCB/CONFKRV.") + (number[1] == ' ' ? "1" : "123"), "NODE HANDOFF\r\n");
+        node.log({dszEntry('E', 900, node.upload("A.ZIP", 900))});
+        EXPECT_EQ(node.run(program).exitCode, 0) << number;
+        EXPECT_EQ(node.get("PCB/RESCUE.LOG"), Node::record("A.ZIP", 900, "NODE HANDOFF")) << number;
+    }
+    {
+        Node node;  // a host file spelled out in full opens under its long name
+        node.log({dszEntry('E', 900, node.upload("LONGUPLOAD.ZIP", 900))});
+        EXPECT_EQ(node.run(program).exitCode, 0);
+        EXPECT_TRUE(node.get("RESUME/LONGUPLO.ZIP") == partialBytes(900));  // the copy gets the name DOS gives it
+    }
+    {
+        Node node;  // D: is C:\UP; D:\.. is D:\, not the node's directory
+        node.environment["DOSDRIVE_D"] = node.path("UP");
+        node.config({"", "", "", "", "C:\\RESUME\\", "D:\\..\\..\\RESC.LOG", "C:\\PCB\\"});
+        node.put("SECRET.TXT", partialBytes(40));
+        node.log({dszEntry('E', 900, node.upload("A.ZIP", 900)), dszEntry('E', 40, "D:\\..\\SECRET.TXT")});
+        RunResult run = node.run(program);
+        EXPECT_EQ(run.exitCode, 2);  // D:\SECRET.TXT does not exist
+        EXPECT_EQ(node.get("UP/RESC.LOG"), Node::record("A.ZIP", 900));
+        EXPECT_FALSE(node.has("RESUME/SECRET.TXT"));
+        EXPECT_FALSE(node.has("RESC.LOG"));
+    }
 }
 
 TEST(Upresume, ResumeDirectoryThatIsTheUploadDirectory) {
