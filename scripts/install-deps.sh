@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when missing.
 set -euo pipefail
-packages=(g++ cmake make libgtest-dev tmux time dosbox zip unzip python3 clang libclang-rt-14-dev)
+packages=(g++ cmake make libgtest-dev tmux time dosbox zip unzip python3 clang libclang-rt-14-dev qemu-system-x86 mtools dosfstools)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

@@ -30,6 +30,7 @@ comStart:
     addw $0x1000, %ax
     cmpw %ax, %sp
     jb .LnoMemory
+    movw %sp, %cs:stackTop
     movw $bssStart, %di
     movw $bssEnd, %cx
     subw %di, %cx
@@ -45,8 +46,10 @@ comStart:
 .LrefuseStart:
     movb $0x09, %ah
     int $0x21
-    movw $0x4CFF, %ax
+    movw $0x4CFE, %ax       /* 254: this machine can't run the program */
     int $0x21
+
+stackTop: .word 0xFFFE      /* where DOS put the stack: the top of our memory */
 
 cpuMessage:    .ascii "This program needs an 80386 or later.\r\n$"
 memoryMessage: .ascii "Not enough memory.\r\n$"
@@ -68,7 +71,7 @@ invalidOpcodeHandler:
     popw %es
     pushw %cs
     popw %ss
-    movw $0xFFFE, %sp       /* whatever the stack held is of no use now */
+    movw %cs:stackTop, %sp  /* whatever the stack held is of no use now */
     movzwl %sp, %esp
     movb $0x09, %ah
     int $0x21
@@ -97,10 +100,19 @@ criticalErrorHandler:
     movb $3, %al
     iret
 
-/* INT 1Bh, once the program defers Ctrl-Break: only remember it. */
+/* INT 1Bh, once the program defers Ctrl-Break: only remember it. The BIOS
+   has also set bit 7 of 40:71h, which FreeDOS polls on every int 21h call
+   to raise INT 23h at once: clear it, or the break is not deferred. */
     .globl ctrlBreakHandler
 ctrlBreakHandler:
     movb $1, %cs:breakPending
+    pushw %ds
+    pushw %ax
+    xorw %ax, %ax
+    movw %ax, %ds
+    andb $0x7F, 0x471
+    popw %ax
+    popw %ds
     iret
 
     .section .note.GNU-stack, "", @progbits

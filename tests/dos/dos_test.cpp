@@ -1,7 +1,7 @@
-// The DOS programs inside DOSBox, against the Linux build on the same rows:
-// the same files must come out, byte for byte, with the same standard
-// output and exit codes. DOSBox can't show device errors, a full disk or
-// Ctrl-C; those stay with the Linux tests.
+// The DOS programs inside DOSBox and on FreeDOS under QEMU, against the
+// Linux build on the same rows: the same files must come out, byte for
+// byte, with the same standard output and exit codes. What only a real
+// kernel shows (device errors, a full disk, Ctrl-C) is in freedos_test.cpp.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,6 +12,7 @@
 #include "../linedrop/linedrop_support.h"
 #include "../upresume/node.h"
 #include "dosbox.h"
+#include "freedos.h"
 
 namespace {
 
@@ -24,29 +25,46 @@ std::string joined(const std::vector<std::string>& args) {
     return line;
 }
 
-class Dos : public testing::Test {
+enum class Tier { dosBox, freeDos };
+
+class Dos : public testing::TestWithParam<Tier> {
   protected:
     void SetUp() override {
-        if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
+        std::string why;
+        if (!onFreeDos() && !dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
+        if (onFreeDos() && freeDosFloppy(&why).empty()) GTEST_SKIP() << why;
     }
+    bool onFreeDos() const { return GetParam() == Tier::freeDos; }
     DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "PREMISES.COM", "CRITICAL.COM"}};
+
+    bool run(std::vector<DosJob>& jobs) {
+        if (!onFreeDos()) return runInDosBox(jobs, programs.dir.path);
+        std::vector<FreeDosJob> freeDosJobs;
+        for (const auto& job : jobs) freeDosJobs.push_back({job, {}, {}});
+        return runInFreeDos(freeDosJobs, programs.dir.path);
+    }
 
     // Runs one command in an empty C:.
     DosOutcome runAlone(const std::string& command) {
         TempDir dir;
         std::vector<DosJob> jobs = {{dir.path, dosCommand(command)}};
-        EXPECT_TRUE(runInDosBox(jobs, programs.dir.path));
+        EXPECT_TRUE(run(jobs));
         return outcomeIn(dir.path);
     }
 };
 
-TEST_F(Dos, PremisesOfTheBuildHold) {
+INSTANTIATE_TEST_SUITE_P(On, Dos, testing::Values(Tier::dosBox, Tier::freeDos),
+                         [](const testing::TestParamInfo<Tier>& info) {
+                             return info.param == Tier::dosBox ? "DOSBox" : "FreeDOS";
+                         });
+
+TEST_P(Dos, PremisesOfTheBuildHold) {
     DosOutcome outcome = runAlone("D:\\PREMISES.COM");
     EXPECT_EQ(outcome.out, "PREMISES OK\r\n");
     EXPECT_EQ(outcome.exitCode, 0);
 }
 
-TEST_F(Dos, CriticalErrorFailsTheCallWithoutAsking) {
+TEST_P(Dos, CriticalErrorFailsTheCallWithoutAsking) {
     DosOutcome outcome = runAlone("D:\\CRITICAL.COM");
     EXPECT_EQ(outcome.out, "Runtime error 152 at 0001:0001.\r\n");
     EXPECT_EQ(outcome.exitCode, 152);
@@ -61,7 +79,7 @@ struct DropCase {
     std::function<void(const std::string&)> prepare;
 };
 
-TEST_F(Dos, LinedropMatchesTheLinuxBuild) {
+TEST_P(Dos, LinedropMatchesTheLinuxBuild) {
     std::vector<DropCase> cases;
     for (const auto& row : dropRows()) cases.push_back({row.name, row.before, row.args, nullptr});
     cases.push_back({"fewer than two arguments", "a\r\n", {}, nullptr});
@@ -92,7 +110,7 @@ TEST_F(Dos, LinedropMatchesTheLinuxBuild) {
         writeFile(host[i].file("RC.TXT"), std::to_string(run.exitCode) + "\r\n");
         jobs.push_back({dos[i].path, dosCommand("D:\\LINEDROP.COM" + joined(args))});
     }
-    ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
+    ASSERT_TRUE(run(jobs));
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         DosOutcome onDos = outcomeIn(dos[i].path);
@@ -211,7 +229,7 @@ std::vector<std::string> environmentBatch(const Node& node) {
     return lines;
 }
 
-TEST_F(Dos, UpresumeMatchesTheLinuxBuild) {
+TEST_P(Dos, UpresumeMatchesTheLinuxBuild) {
     std::vector<NodeCase> cases = nodeCases();
     std::vector<Node> host(cases.size()), dos(cases.size());
     std::vector<DosJob> jobs;
@@ -227,7 +245,7 @@ TEST_F(Dos, UpresumeMatchesTheLinuxBuild) {
         for (const auto& line : dosCommand("D:\\UPRESUME.COM " + cases[i].args)) batch.push_back(line);
         jobs.push_back({dos[i].dir.path, batch, cases[i].asNobody});
     }
-    ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
+    ASSERT_TRUE(run(jobs));
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         DosOutcome onDos = outcomeIn(dos[i].dir.path);
@@ -238,21 +256,23 @@ TEST_F(Dos, UpresumeMatchesTheLinuxBuild) {
     }
 }
 
-// What only a real DOS has: installed device drivers (DOSBox's EMS driver
-// is EMMXXXX0). A read from that one fails with error 8; the error number
-// is taken from AX after the call, never the function number put there.
-TEST_F(Dos, DevicesAreNeitherUploadsNorTargets) {
+// Devices: NUL, and installed device drivers (DOSBox's EMS driver is
+// EMMXXXX0; the FreeDOS boot floppy loads none). A read from EMMXXXX0 fails
+// with error 8: the error number is taken from AX after the call, never the
+// function number put there.
+TEST_P(Dos, DevicesAreNeitherUploadsNorTargets) {
     struct Row {
         const char* name;
         std::string command;
         int exitCode;
         std::string out;
+        bool needsDriver;
     } rows[] = {
-        {"linedrop on NUL", "D:\\LINEDROP.COM NUL X", 5, "Runtime error 005 at 0009:0002.\r\n"},
-        {"linedrop on a driver's device", "D:\\LINEDROP.COM EMMXXXX0 A", 5, "Runtime error 005 at 0009:0002.\r\n"},
+        {"linedrop on NUL", "D:\\LINEDROP.COM NUL X", 5, "Runtime error 005 at 0009:0002.\r\n", false},
+        {"linedrop on a driver's device", "D:\\LINEDROP.COM EMMXXXX0 A", 5, "Runtime error 005 at 0009:0002.\r\n", true},
         {"a config file that is a driver's device", "D:\\UPRESUME.COM EMMXXXX0", 8,
-         "Runtime error 008 at 0003:0002.\r\n"},
-        {"an upload that is a driver's device", "D:\\UPRESUME.COM NODE1.CFG", 0, ""},
+         "Runtime error 008 at 0003:0002.\r\n", true},
+        {"an upload that is a driver's device", "D:\\UPRESUME.COM NODE1.CFG", 0, "", true},
     };
     std::vector<Node> nodes(std::size(rows));
     std::vector<DosJob> jobs;
@@ -260,11 +280,14 @@ TEST_F(Dos, DevicesAreNeitherUploadsNorTargets) {
         nodes[i].log({"E 0 C:\\UP\\EMMXXXX0 1", "L 0 C:\\UP\\EMMXXXX0.ZIP 1",
                       dszEntry('E', 900, nodes[i].upload("A.ZIP", 900))});
         std::vector<std::string> batch = environmentBatch(nodes[i]);
-        for (const auto& line : dosCommand(rows[i].command)) batch.push_back(line);
+        if (!rows[i].needsDriver || !onFreeDos()) {
+            for (const auto& line : dosCommand(rows[i].command)) batch.push_back(line);
+        }
         jobs.push_back({nodes[i].dir.path, batch});
     }
-    ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
+    ASSERT_TRUE(run(jobs));
     for (size_t i = 0; i < nodes.size(); ++i) {
+        if (rows[i].needsDriver && onFreeDos()) continue;
         SCOPED_TRACE(rows[i].name);
         DosOutcome outcome = outcomeIn(nodes[i].dir.path);
         EXPECT_EQ(outcome.exitCode, rows[i].exitCode);
@@ -288,7 +311,7 @@ struct Cells {
     int cursorColumn() const { return static_cast<unsigned char>(bytes[4000]); }
 };
 
-TEST_F(Dos, UpresumeScreenInVideoMemory) {
+TEST_P(Dos, UpresumeScreenInVideoMemory) {
     Node rescues;
     rescues.log({dszEntry('E', 900, rescues.upload("A.ZIP", 900)), dszEntry('E', 9, rescues.upload("B.ZIP", 8)),
                  dszEntry('L', 10, rescues.upload("C.ZIP", 10)), dszEntry('E', 0, rescues.upload("D.ZIP", 0))});
@@ -302,7 +325,7 @@ TEST_F(Dos, UpresumeScreenInVideoMemory) {
         batch.push_back("D:\\SCREEN.COM");
         jobs.push_back({node->dir.path, batch});
     }
-    ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
+    ASSERT_TRUE(run(jobs));
 
     Cells screen{readFile(rescues.path("SCREEN.BIN"))};
     ASSERT_EQ(screen.bytes.size(), 4002u);

@@ -19,14 +19,16 @@ std::string crlf(const std::vector<std::string>& lines) {
     return text;
 }
 
-// RC.BAT: the exit code of the last program, as DOS batch files can only
-// test it: errorlevel N is true for every code of N or more.
-std::string exitCodeBatch() {
+}  // namespace
+
+std::string dosExitCodeBatch() {
     std::vector<std::string> lines = {"@echo off", "set RC=0"};
     for (int n = 1; n < 256; ++n) lines.push_back("if errorlevel " + std::to_string(n) + " set RC=" + std::to_string(n));
     lines.push_back("echo %RC%> RC.TXT");
     return crlf(lines);
 }
+
+namespace {
 
 bool runOne(const DosJob& job, const std::string& programFolder) {
     std::string home = job.directory + ".dosbox";  // DOSBox's own files stay outside C:
@@ -66,7 +68,7 @@ bool runOne(const DosJob& job, const std::string& programFolder) {
 std::vector<std::string> dosCommand(const std::string& command) { return {command + " > OUT.TXT", "call D:\\RC.BAT"}; }
 
 bool runInDosBox(std::vector<DosJob>& jobs, const std::string& programFolder) {
-    writeFile(programFolder + "/RC.BAT", exitCodeBatch());
+    writeFile(programFolder + "/RC.BAT", dosExitCodeBatch());
     // As many DOSBoxes at a time as there are cores.
     std::atomic<size_t> next{0};
     std::atomic<bool> all{true};

@@ -14,6 +14,10 @@ struct DosJob {
     bool asNobody = false;           // run DOSBox as an unprivileged user (read-only files)
 };
 
+// RC.BAT: the exit code of the last program, as DOS batch files can only
+// test it: errorlevel N is true for every code of N or more.
+std::string dosExitCodeBatch();
+
 // A batch line that runs a command with standard output to OUT.TXT and then
 // writes its exit code to RC.TXT.
 std::vector<std::string> dosCommand(const std::string& command);

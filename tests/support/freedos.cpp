@@ -1,0 +1,283 @@
+#include "freedos.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "run.h"
+
+namespace {
+
+// Hard disks as FreeDOS wants them: C cylinders x 16 heads x 63 sectors,
+// one active FAT16 partition from sector 63 to the end, its CHS fields
+// computed for that geometry. mtools reaches the partition at 63 * 512.
+const int diskHeads = 16, diskSectors = 63;
+const std::string partition = "@@32256";
+
+bool shell(const std::string& command) { return system(command.c_str()) == 0; }
+
+std::string shellQuoted(const std::string& text) { return "'" + text + "'"; }
+
+void putChs(std::string& mbr, size_t at, long lba) {
+    long cylinder = lba / (diskHeads * diskSectors);
+    long head = lba / diskSectors % diskHeads;
+    long sector = lba % diskSectors + 1;
+    mbr[at] = static_cast<char>(head);
+    mbr[at + 1] = static_cast<char>(((cylinder >> 2) & 0xC0) | sector);
+    mbr[at + 2] = static_cast<char>(cylinder & 0xFF);
+}
+
+void putLong(std::string& mbr, size_t at, long value) {
+    for (int i = 0; i < 4; ++i) mbr[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A 32 MiB disk with the files of directory on it.
+bool makeHardDisk(const std::string& image, const std::string& directory) {
+    const long cylinders = 65, total = cylinders * diskHeads * diskSectors, start = 63;
+    std::string mbr(512, '\0');
+    mbr[446] = static_cast<char>(0x80);
+    putChs(mbr, 447, start);
+    mbr[450] = 0x06;
+    putChs(mbr, 451, total - 1);
+    putLong(mbr, 454, start);
+    putLong(mbr, 458, total - start);
+    mbr[510] = 0x55;
+    mbr[511] = static_cast<char>(0xAA);
+    writeFile(image, mbr);
+    if (truncate(image.c_str(), total * 512) != 0) return false;
+    if (!shell("mkfs.fat -F 16 --offset 63 -h 63 -g 16/63 " + shellQuoted(image) + " > /dev/null")) return false;
+    return shell("cd " + shellQuoted(directory) + " && if [ -n \"$(ls -A)\" ]; then mcopy -s -Q -i " +
+                 shellQuoted(image + partition) + " * ::/; fi");
+}
+
+// Files the host holds read-only get the read-only attribute on the image.
+void markReadOnly(const std::string& image, const std::string& directory) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+        struct stat info;
+        if (stat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & S_IWUSR)) continue;
+        std::string name = std::filesystem::relative(entry.path(), directory).string();
+        shell("mattrib -i " + shellQuoted(image) + " +r " + shellQuoted("::/" + name));
+    }
+}
+
+// Puts the files of an image back into directory, in place of what it held.
+void copyBack(const std::string& image, const std::string& directory) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, ignored)) {
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
+    shell("mcopy -s -n -Q -i " + shellQuoted(image) + " '::/*' " + shellQuoted(directory) + " > /dev/null 2>&1");
+}
+
+// The boot floppy, made once: AUTOEXEC.BAT changes to C:, runs RUN.BAT and
+// leaves QEMU through its debug-exit port (QEXIT.COM: out 0F4h, al).
+std::once_flag bootOnce;
+std::string bootImage;
+std::string bootWhy;
+
+void makeBootFloppy() {
+    std::string source = freeDosFloppy(&bootWhy);
+    if (source.empty()) return;
+    static TempDir dir;
+    std::string image = dir.file("A.IMG");
+    writeFile(dir.file("QEXIT.COM"), std::string("\xb0\x00\xe6\xf4\xeb\xfe", 6));
+    writeFile(dir.file("AUTOEXEC.BAT"), "@ECHO OFF\r\nC:\r\nCALL RUN.BAT\r\nA:\\QEXIT.COM\r\n");
+    if (!shell("zcat " + shellQuoted(source) + " > " + shellQuoted(image)) ||
+        !shell("mcopy -o -i " + shellQuoted(image) + " " + shellQuoted(dir.file("AUTOEXEC.BAT")) + " " +
+               shellQuoted(dir.file("QEXIT.COM")) + " ::/")) {
+        bootWhy = "the FreeDOS floppy " + source + " could not be prepared";
+        return;
+    }
+    bootImage = image;
+}
+
+bool makeFloppy(const std::string& image, const FreeDosFloppy& floppy) {
+    if (!shell("mformat -C -f 360 -i " + shellQuoted(image) + " ::")) return false;
+    if (floppy.freeBytes >= 0) {
+        // One filler file leaves about freeBytes (the clusters are 1 KiB).
+        std::string filler = image + ".fill";
+        long size = 362496 - floppy.freeBytes - 1024;
+        writeFile(filler, std::string(static_cast<size_t>(size > 0 ? size : 0), 'F'));
+        if (!shell("mcopy -i " + shellQuoted(image) + " " + shellQuoted(filler) + " ::/FILLER.DAT")) return false;
+        std::remove(filler.c_str());
+    }
+    if (!shell("cd " + shellQuoted(floppy.directory) + " && if [ -n \"$(ls -A)\" ]; then mcopy -s -Q -i " + shellQuoted(image) +
+               " * ::/; fi")) {
+        return false;
+    }
+    markReadOnly(image, floppy.directory);
+    return true;
+}
+
+// The characters of the words "0xHHHH" in a monitor reply.
+std::string cellCharacters(const std::string& reply) {
+    std::string text;
+    for (size_t at = reply.find("0x"); at != std::string::npos; at = reply.find("0x", at + 2)) {
+        size_t digits = 0;
+        while (at + 2 + digits < reply.size() && isxdigit(static_cast<unsigned char>(reply[at + 2 + digits]))) ++digits;
+        if (digits == 4) text += static_cast<char>(std::stoul(reply.substr(at + 2, 4), nullptr, 16) & 0xFF);
+    }
+    return text;
+}
+
+// The text on the screen, through the monitor: "xp" prints video memory as
+// words of character and attribute.
+std::string screenText(int monitor) {
+    std::string request = "xp /2000hx 0xb8000\n";
+    if (write(monitor, request.data(), request.size()) < 0) return "";
+    std::string reply;
+    char buffer[65536];
+    for (int reads = 0; reads < 1000; ++reads) {
+        ssize_t got = read(monitor, buffer, sizeof buffer);
+        if (got <= 0) break;
+        reply.append(buffer, static_cast<size_t>(got));
+        std::string text = cellCharacters(reply);
+        if (text.size() >= 2000) return text;
+    }
+    return cellCharacters(reply);
+}
+
+int connectMonitor(const std::string& socketPath) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        int monitor = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+        if (connect(monitor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return monitor;
+        close(monitor);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+// Waits for the text, then types the keys. Gives up when QEMU has ended.
+void typeKeys(const FreeDosKeys& keys, const std::string& socketPath, pid_t qemu) {
+    int monitor = connectMonitor(socketPath);
+    if (monitor < 0) return;
+    struct timeval wait = {1, 0};
+    setsockopt(monitor, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    for (;;) {
+        if (kill(qemu, 0) != 0) break;
+        if (screenText(monitor).find(keys.whenShown) != std::string::npos) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(keys.delaySeconds));
+            for (const auto& key : keys.keys) {
+                std::string command = "sendkey " + key + "\n";
+                if (write(monitor, command.data(), command.size()) < 0) break;
+            }
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    close(monitor);
+}
+
+bool runOne(FreeDosJob& freeDosJob, const std::string& programDisk) {
+    const DosJob& job = freeDosJob.job;
+    std::string work = job.directory + ".qemu";  // QEMU's own files stay outside C:
+    mkdir(work.c_str(), 0777);
+    std::vector<std::string> batch = {"@echo off"};
+    batch.insert(batch.end(), job.batch.begin(), job.batch.end());
+    batch.push_back("echo done> DONE.TXT");
+    std::string text;
+    for (const auto& line : batch) text += line + "\r\n";
+    writeFile(job.directory + "/RUN.BAT", text);
+    std::string disk = work + "/C.IMG";
+    if (!makeHardDisk(disk, job.directory)) return false;
+    markReadOnly(disk + partition, job.directory);
+
+    std::vector<std::string> args = {
+        "timeout", "-k", "5", std::to_string(freeDosJob.timeoutSeconds), "qemu-system-i386", "-m", "16",
+        "-display", "none", "-no-reboot", "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
+        "-drive", "file=" + bootImage + ",format=raw,if=floppy,index=0,readonly=on",
+        "-drive", "file=" + disk + ",format=raw,if=ide,index=0",
+        "-drive", "file=" + programDisk + ",format=raw,if=ide,index=1,snapshot=on", "-boot", "a"};
+    const FreeDosFloppy& floppy = freeDosJob.floppy;
+    std::string floppyImage = work + "/B.IMG";
+    if (floppy.kind == FreeDosFloppy::noDisk) {
+        args.insert(args.end(), {"-drive", "if=floppy,index=1"});
+    } else if (floppy.kind == FreeDosFloppy::disk) {
+        if (!makeFloppy(floppyImage, floppy)) return false;
+        std::string file = floppyImage;
+        if (floppy.failingSector >= 0) {
+            std::string rules = work + "/blkdebug.conf";
+            writeFile(rules, "[inject-error]\nevent = \"write_aio\"\niotype = \"write\"\nerrno = \"5\"\nsector = \"" +
+                                 std::to_string(floppy.failingSector) + "\"\n");
+            file = "blkdebug:" + rules + ":" + floppyImage;
+        }
+        args.insert(args.end(), {"-drive", "file=" + file + ",format=raw,if=floppy,index=1" +
+                                               std::string(floppy.writeProtected ? ",readonly=on" : "")});
+    }
+    std::string socketPath = work + "/monitor";
+    if (!freeDosJob.keys.keys.empty()) args.insert(args.end(), {"-monitor", "unix:" + socketPath + ",server,nowait"});
+
+    pid_t qemu = fork();
+    if (qemu == 0) {
+        int log = open((work + "/qemu.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(log, 1);
+        dup2(log, 2);
+        std::vector<char*> argv;
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    if (!freeDosJob.keys.keys.empty()) typeKeys(freeDosJob.keys, socketPath, qemu);
+    int status;
+    waitpid(qemu, &status, 0);
+    copyBack(disk + partition, job.directory);
+    if (floppy.kind == FreeDosFloppy::disk) copyBack(floppyImage, floppy.directory);
+    return fileExists(job.directory + "/DONE.TXT");
+}
+
+}  // namespace
+
+std::string freeDosFloppy(std::string* why) {
+    for (const char* tool : {"qemu-system-i386", "mcopy", "mkfs.fat"}) {
+        if (!shell(std::string("command -v ") + tool + " > /dev/null 2>&1")) {
+            *why = std::string(tool) + " is not installed";
+            return "";
+        }
+    }
+    const char* variable = getenv("FREEDOS_FLOPPY");
+    std::string path = variable != nullptr && *variable != '\0' ? variable : FREEDOS_DEFAULT_FLOPPY;
+    if (!fileExists(path)) {
+        *why = "no FreeDOS boot floppy at " + path + " (set FREEDOS_FLOPPY)";
+        return "";
+    }
+    return path;
+}
+
+bool runInFreeDos(std::vector<FreeDosJob>& jobs, const std::string& programFolder) {
+    std::call_once(bootOnce, makeBootFloppy);
+    if (bootImage.empty()) return false;
+    writeFile(programFolder + "/RC.BAT", dosExitCodeBatch());
+    TempDir disks;
+    std::string programDisk = disks.file("D.IMG");
+    if (!makeHardDisk(programDisk, programFolder)) return false;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> all{true};
+    std::vector<std::thread> workers;
+    unsigned count = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned w = 0; w < count; ++w) {
+        workers.emplace_back([&] {
+            for (size_t i; (i = next++) < jobs.size();) {
+                if (!runOne(jobs[i], programDisk)) all = false;
+            }
+        });
+    }
+    for (auto& worker : workers) worker.join();
+    return all;
+}

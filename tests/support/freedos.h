@@ -1,0 +1,44 @@
+// Runs the DOS programs on a real DOS kernel: FreeDOS booted from its floppy
+// under QEMU, headless. A job's directory is copied onto a FAT16 hard disk
+// C: (files the host holds read-only get the read-only attribute), the DOS
+// programs' folder onto a second disk D:, the batch file runs on C:, and
+// after the run C:'s files are copied back into the directory, so a job
+// reads as a DOSBox job does. Jobs run in parallel, one QEMU each.
+//
+// What no emulated DOS gives is set per job: a floppy B: (write-protected,
+// missing, nearly full, or failing at one sector through QEMU's blkdebug),
+// and keys typed through QEMU's monitor once a text shows on the screen.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "dosbox.h"
+
+struct FreeDosFloppy {
+    enum Kind { none, disk, noDisk } kind = none;
+    std::string directory;    // disk: its files go onto B: and come back after
+    bool writeProtected = false;
+    long freeBytes = -1;      // disk: fill B: up to leave about this much free
+    long failingSector = -1;  // disk: every write that touches this sector fails
+};
+
+struct FreeDosKeys {
+    std::string whenShown;    // a text to wait for on the screen
+    double delaySeconds = 0;  // then wait this long
+    std::vector<std::string> keys;  // and send these (QEMU sendkey names)
+};
+
+struct FreeDosJob {
+    DosJob job;
+    FreeDosFloppy floppy;
+    FreeDosKeys keys;
+    int timeoutSeconds = 60;
+};
+
+// The FreeDOS boot floppy: $FREEDOS_FLOPPY, else the shared one beside the
+// project. Empty, with the reason in *why, when there is none or QEMU or
+// mtools are missing.
+std::string freeDosFloppy(std::string* why);
+
+// Runs all jobs; true when every one of them came to its end.
+bool runInFreeDos(std::vector<FreeDosJob>& jobs, const std::string& programFolder);
