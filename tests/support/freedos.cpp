@@ -42,9 +42,9 @@ void putLong(std::string& mbr, size_t at, long value) {
     for (int i = 0; i < 4; ++i) mbr[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-// A 32 MiB disk with the files of directory on it.
+// A 64 MiB disk with the files of directory on it.
 bool makeHardDisk(const std::string& image, const std::string& directory) {
-    const long cylinders = 65, total = cylinders * diskHeads * diskSectors, start = 63;
+    const long cylinders = 130, total = cylinders * diskHeads * diskSectors, start = 63;
     std::string mbr(512, '\0');
     mbr[446] = static_cast<char>(0x80);
     putChs(mbr, 447, start);
@@ -104,21 +104,40 @@ void makeBootFloppy() {
     bootImage = image;
 }
 
+// The bytes free on an image, as mdir tells them.
+long freeBytesOn(const std::string& image) {
+    std::string listing = image + ".dir";
+    shell("mdir -i " + shellQuoted(image) + " :: > " + shellQuoted(listing) + " 2>&1");
+    std::string text = readFile(listing);
+    std::remove(listing.c_str());
+    size_t end = text.rfind(" bytes free");
+    if (end == std::string::npos) return 0;
+    size_t start = text.rfind('\n', end) + 1;
+    std::string digits;
+    for (size_t i = start; i < end; ++i) {
+        if (isdigit(static_cast<unsigned char>(text[i]))) digits += text[i];
+    }
+    return digits.empty() ? 0 : std::stol(digits);
+}
+
 bool makeFloppy(const std::string& image, const FreeDosFloppy& floppy) {
     if (!shell("mformat -C -f 360 -i " + shellQuoted(image) + " ::")) return false;
-    if (floppy.freeBytes >= 0) {
-        // One filler file leaves about freeBytes (the clusters are 1 KiB).
-        std::string filler = image + ".fill";
-        long size = 362496 - floppy.freeBytes - 1024;
-        writeFile(filler, std::string(static_cast<size_t>(size > 0 ? size : 0), 'F'));
-        if (!shell("mcopy -i " + shellQuoted(image) + " " + shellQuoted(filler) + " ::/FILLER.DAT")) return false;
-        std::remove(filler.c_str());
-    }
-    if (!shell("cd " + shellQuoted(floppy.directory) + " && if [ -n \"$(ls -A)\" ]; then mcopy -s -Q -i " + shellQuoted(image) +
-               " * ::/; fi")) {
+    if (!shell("cd " + shellQuoted(floppy.directory) + " && if [ -n \"$(ls -A)\" ]; then mcopy -s -Q -i " +
+               shellQuoted(image) + " * ::/; fi")) {
         return false;
     }
     markReadOnly(image, floppy.directory);
+    if (floppy.freeBytes >= 0) {
+        // One filler file leaves freeBytes, in whole 1 KiB clusters.
+        long size = (freeBytesOn(image) - floppy.freeBytes) / 1024 * 1024;
+        if (size > 0) {
+            std::string filler = image + ".fill";
+            writeFile(filler, std::string(static_cast<size_t>(size), 'F'));
+            bool filled = shell("mcopy -i " + shellQuoted(image) + " " + shellQuoted(filler) + " ::/FILLER.DAT");
+            std::remove(filler.c_str());
+            if (!filled) return false;
+        }
+    }
     return true;
 }
 

@@ -1,0 +1,197 @@
+// What only a real DOS kernel shows, on FreeDOS under QEMU: device errors
+// (a write-protected disk, a drive with no disk, a disk that fails in the
+// middle of a write), full disks, creating over a read-only file, and
+// Ctrl-C and Ctrl-Break typed while the programs run. Every row must end
+// without anyone pressing a key, with the report's exit code, and leave on
+// disk what the failure tables promise.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "../linedrop/linedrop_support.h"
+#include "../upresume/node.h"
+#include "freedos.h"
+
+namespace {
+
+// A file list with lone CRs, so that its rewrite (every line end CR LF) is
+// longer than the file was.
+std::string growingList(size_t lines) {
+    std::string bytes;
+    for (size_t i = 0; i < lines; ++i) bytes += "FILE" + std::to_string(i) + ".ZIP " + std::string(i % 50, 'd') + "\r";
+    return bytes;
+}
+
+struct FaultRow {
+    const char* name;
+    std::function<void(Node&, FreeDosJob&)> prepare;  // lays out C: (the node) and B:
+    std::string command;
+    int exitCode;
+    std::string out;                                  // the report, whole
+    std::function<void(const Node&, const TempDir&)> check;
+};
+
+class FreeDos : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string why;
+        if (freeDosFloppy(&why).empty()) GTEST_SKIP() << why;
+    }
+    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM"}};
+
+    void runRows(const std::vector<FaultRow>& rows) {
+        std::vector<Node> nodes(rows.size());
+        std::vector<TempDir> floppies(rows.size());
+        std::vector<FreeDosJob> jobs;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            FreeDosJob job;
+            job.job.directory = nodes[i].dir.path;
+            job.floppy.directory = floppies[i].path;
+            rows[i].prepare(nodes[i], job);
+            for (const auto& [name, value] : nodes[i].environment) {
+                if (name != "DOSDRIVE_C" && !value.empty()) job.job.batch.push_back("set " + name + "=" + value);
+            }
+            // Standard output stays on C:, whichever drive is current.
+            job.job.batch.push_back(rows[i].command + " > C:\\OUT.TXT");
+            job.job.batch.push_back("C:");
+            job.job.batch.push_back("call D:\\RC.BAT");
+            job.job.batch.push_back("cd \\");
+            job.job.batch.push_back("D:\\SCREEN.COM");
+            jobs.push_back(job);
+        }
+        runInFreeDos(jobs, programs.dir.path);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(rows[i].name);
+            EXPECT_TRUE(nodes[i].has("DONE.TXT")) << "the run stood still: a prompt?";
+            DosOutcome outcome = outcomeIn(nodes[i].dir.path);
+            EXPECT_EQ(outcome.exitCode, rows[i].exitCode);
+            EXPECT_EQ(outcome.out, rows[i].out);
+            if (rows[i].check) rows[i].check(nodes[i], floppies[i]);
+        }
+    }
+};
+
+void resumeOnFloppy(Node& node) {
+    node.config({"", "", "", "", "B:\\", "C:\\PCB\\RESCUE.LOG", "C:\\PCB\\"});
+    node.put("PCB/RESCUE.LOG", "EARLIER\r\n");
+    node.log({dszEntry('E', 40000, node.upload("A.ZIP", 40000))});
+}
+
+void recordsOnFloppy(Node& node, FreeDosJob& job) {
+    node.config({"", "", "", "", "C:\\RESUME\\", "B:\\RESCUE.LOG", "C:\\PCB\\"});
+    writeFile(job.floppy.directory + "/RESCUE.LOG", "EARLIER\r\n");
+    node.log({dszEntry('E', 900, node.upload("A.ZIP", 900))});
+}
+
+// No copy on B:, no record: the partial upload as it was.
+void noRescue(const Node& node, const TempDir& floppy) {
+    EXPECT_FALSE(fileExists(floppy.file("A.ZIP")));
+    EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "EARLIER\r\n");
+    EXPECT_TRUE(node.get("UP/A.ZIP") == partialBytes(40000));
+}
+
+void recordsUnchanged(const Node& node, const TempDir& floppy) {
+    EXPECT_TRUE(node.get("RESUME/A.ZIP") == partialBytes(900));
+    EXPECT_EQ(readFile(floppy.file("RESCUE.LOG")), "EARLIER\r\n");
+}
+
+// linedrop on B:\LIST.TXT: every kept line whole in the target or in
+// KRV_COOL.TMP, which lies in C:'s current directory.
+std::function<void(const Node&, const TempDir&)> keptLinesSurvive(const std::string& before, bool targetUnchanged) {
+    return [=](const Node& node, const TempDir& floppy) {
+        std::string kept = expectedAfterDrop(before, "OLD");
+        std::string target = readFile(floppy.file("LIST.TXT"));
+        if (targetUnchanged) EXPECT_TRUE(target == before);
+        EXPECT_TRUE(target == before || target == kept || node.get(temporaryName) == kept);
+    };
+}
+
+TEST_F(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
+    const std::string list = growingList(3000);
+    std::vector<FaultRow> rows = {
+        {"write-protected disk under the copy",
+         [](Node& node, FreeDosJob& job) {
+             resumeOnFloppy(node);
+             job.floppy.kind = FreeDosFloppy::disk;
+             job.floppy.writeProtected = true;
+         },
+         "D:\\UPRESUME.COM NODE1.CFG", 150, "Runtime error 150 at 0002:0015.\r\n", noRescue},
+        {"write-protected disk under the record file",
+         [](Node& node, FreeDosJob& job) {
+             recordsOnFloppy(node, job);
+             job.floppy.kind = FreeDosFloppy::disk;
+             job.floppy.writeProtected = true;
+         },
+         "D:\\UPRESUME.COM NODE1.CFG", 150, "Runtime error 150 at 0007:0022.\r\n", recordsUnchanged},
+        {"write-protected disk under linedrop's target",
+         [&](Node& node, FreeDosJob& job) {
+             writeFile(job.floppy.directory + "/LIST.TXT", list);
+             job.floppy.kind = FreeDosFloppy::disk;
+             job.floppy.writeProtected = true;
+             (void)node;
+         },
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 150, "Runtime error 150 at 0006:0018.\r\n",
+         keptLinesSurvive(list, true)},
+        {"a drive with no disk",
+         [](Node& node, FreeDosJob& job) {
+             resumeOnFloppy(node);
+             job.floppy.kind = FreeDosFloppy::noDisk;
+         },
+         "D:\\UPRESUME.COM NODE1.CFG", 162, "Runtime error 162 at 0002:0015.\r\n",
+         [](const Node& node, const TempDir&) { EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "EARLIER\r\n"); }},
+        {"a disk failing in the middle of the copy",
+         [](Node& node, FreeDosJob& job) {
+             resumeOnFloppy(node);
+             job.floppy.kind = FreeDosFloppy::disk;
+             job.floppy.failingSector = 12 + 2 * 20;  // the copy's 21st KiB
+         },
+         "D:\\UPRESUME.COM NODE1.CFG", 162, "Runtime error 162 at 0004:002B.\r\n", noRescue},
+        {"a disk failing in the middle of linedrop's rewrite",
+         [&](Node&, FreeDosJob& job) {
+             writeFile(job.floppy.directory + "/LIST.TXT", list);
+             job.floppy.kind = FreeDosFloppy::disk;
+             job.floppy.failingSector = 12 + 2 * 20;
+         },
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 162, "Runtime error 162 at 0004:001E.\r\n",
+         keptLinesSurvive(list, false)},
+        {"a full disk under the copy",
+         [](Node& node, FreeDosJob& job) {
+             resumeOnFloppy(node);
+             job.floppy.kind = FreeDosFloppy::disk;
+             job.floppy.freeBytes = 20 * 1024;
+         },
+         "D:\\UPRESUME.COM NODE1.CFG", 101, "Runtime error 101 at 0004:002B.\r\n", noRescue},
+        {"a full disk under the record file",
+         [](Node& node, FreeDosJob& job) {
+             recordsOnFloppy(node, job);
+             job.floppy.kind = FreeDosFloppy::disk;
+             job.floppy.freeBytes = 0;
+             writeFile(job.floppy.directory + "/RESCUE.LOG", std::string(1024, 'r'));  // one whole cluster
+         },
+         "D:\\UPRESUME.COM NODE1.CFG", 101, "Runtime error 101 at 0004:0021.\r\n",
+         [](const Node& node, const TempDir& floppy) {
+             EXPECT_TRUE(node.get("RESUME/A.ZIP") == partialBytes(900));
+             EXPECT_EQ(readFile(floppy.file("RESCUE.LOG")), std::string(1024, 'r'));
+         }},
+        {"a full disk under linedrop's temporary file",
+         [&](Node& node, FreeDosJob& job) {
+             node.put("LIST.TXT", list);
+             job.floppy.kind = FreeDosFloppy::disk;
+             job.floppy.freeBytes = 8 * 1024;
+             job.job.batch.push_back("B:");  // KRV_COOL.TMP goes to the current directory
+         },
+         "D:\\LINEDROP.COM C:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:0008.\r\n",
+         [&](const Node& node, const TempDir&) { EXPECT_TRUE(node.get("LIST.TXT") == list); }},
+        {"a full disk under linedrop's target",
+         [&](Node&, FreeDosJob& job) {
+             writeFile(job.floppy.directory + "/LIST.TXT", list);
+             job.floppy.kind = FreeDosFloppy::disk;
+             job.floppy.freeBytes = 0;
+         },
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:002B.\r\n",
+         keptLinesSurvive(list, false)},
+    };
+    runRows(rows);
+}
+
+}  // namespace
