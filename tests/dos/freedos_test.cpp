@@ -194,4 +194,83 @@ TEST_F(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
     runRows(rows);
 }
 
+// The text screen as SCREEN.COM left it in SCREEN.BIN.
+struct Screen {
+    std::string bytes;
+    std::string text(int row) const {
+        std::string line;
+        for (int column = 0; column < 80; ++column) line += bytes[(row * 80 + column) * 2];
+        return line.substr(0, line.find_last_not_of(' ') + 1);
+    }
+    int colours(int row, int column) const { return static_cast<unsigned char>(bytes[(row * 80 + column) * 2 + 1]); }
+    int cursorRow() const { return static_cast<unsigned char>(bytes[4001]); }
+};
+
+const char* const banner = "Now checking for resume files";
+const size_t largeUpload = 12 << 20;
+
+void largeRescue(Node& node, FreeDosJob& job, const char* key) {
+    node.log({dszEntry('E', static_cast<long>(largeUpload), node.upload("A.ZIP", largeUpload))});
+    job.keys = {banner, 0.3, {key}};
+}
+
+// Ctrl-Break is taken up at the next screen line: "^C" in the program's
+// colours (dark grey) on the line after the banner, where the cursor was.
+void breakShownAfterBanner(const Node& node) {
+    Screen screen{node.get("SCREEN.BIN")};
+    ASSERT_EQ(screen.bytes.size(), 4002u);
+    EXPECT_EQ(screen.text(2), " Now checking for resume files");
+    EXPECT_EQ(screen.text(3), "^C");
+    EXPECT_EQ(screen.colours(3, 0), 0x08);
+}
+
+TEST_F(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
+    std::string bigList;
+    for (int i = 0; bigList.size() < (6u << 20); ++i) {
+        bigList += "FILE" + std::to_string(i) + ".ZIP  " + std::string(i % 90, 'd') + (i % 9 == 0 ? " OLD" : "") + "\r\n";
+    }
+    auto rewriting = [&](const char* key) {
+        return [&bigList, key](Node& node, FreeDosJob& job) {
+            node.put("LIST.TXT", bigList);
+            job.job.batch.push_back("echo REWRITING");
+            job.keys = {"REWRITING", 0.5, {key}};
+        };
+    };
+    auto keptLines = [&bigList](const Node& node, const TempDir&) {
+        std::string kept = expectedAfterDrop(bigList, "OLD");
+        std::string target = node.get("LIST.TXT");
+        EXPECT_TRUE(target == bigList || target == kept || node.get(temporaryName) == kept);
+    };
+    // A long transfer log with nothing to rescue keeps the banner showing.
+    auto longScan = [](const char* key) {
+        return [key](Node& node, FreeDosJob& job) {
+            node.put("PCB/DSZLOG.1", std::string(4 << 20, 'z'));
+            job.keys = {banner, 0.3, {key}};
+        };
+    };
+    std::vector<FaultRow> rows = {
+        {"Ctrl-Break during a long copy: the copy and its record are completed",
+         [](Node& node, FreeDosJob& job) { largeRescue(node, job, "ctrl-pause"); }, "D:\\UPRESUME.COM NODE1.CFG", 255, "",
+         [](const Node& node, const TempDir&) {
+             EXPECT_TRUE(node.get("RESUME/A.ZIP") == partialBytes(largeUpload));
+             EXPECT_EQ(node.get("PCB/RESCUE.LOG"), Node::record("A.ZIP", largeUpload));
+             breakShownAfterBanner(node);
+         }},
+        {"Ctrl-C during a long copy: the incomplete copy is deleted",
+         [](Node& node, FreeDosJob& job) { largeRescue(node, job, "ctrl-c"); }, "D:\\UPRESUME.COM NODE1.CFG", 255, "",
+         [](const Node& node, const TempDir&) {
+             EXPECT_FALSE(node.has("RESUME/A.ZIP"));
+             EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "<none>");
+             EXPECT_TRUE(node.get("UP/A.ZIP") == partialBytes(largeUpload));
+         }},
+        {"Ctrl-Break while the banner shows", longScan("ctrl-pause"), "D:\\UPRESUME.COM NODE1.CFG", 255, "",
+         [](const Node& node, const TempDir&) { breakShownAfterBanner(node); }},
+        {"Ctrl-C while the banner shows", longScan("ctrl-c"), "D:\\UPRESUME.COM NODE1.CFG", 255, "", nullptr},
+        {"Ctrl-Break during linedrop's rewrite", rewriting("ctrl-pause"), "D:\\LINEDROP.COM LIST.TXT OLD", 255, "",
+         keptLines},
+        {"Ctrl-C during linedrop's rewrite", rewriting("ctrl-c"), "D:\\LINEDROP.COM LIST.TXT OLD", 255, "", keptLines},
+    };
+    runRows(rows);
+}
+
 }  // namespace

@@ -152,21 +152,28 @@ std::string cellCharacters(const std::string& reply) {
     return text;
 }
 
-// The text on the screen, through the monitor: "xp" prints video memory as
-// words of character and attribute.
-std::string screenText(int monitor) {
-    std::string request = "xp /2000hx 0xb8000\n";
-    if (write(monitor, request.data(), request.size()) < 0) return "";
+// Sends a monitor command and reads its reply, up to the next prompt.
+std::string monitorCommand(int monitor, const std::string& command) {
+    std::string line = command + "\n";
+    if (write(monitor, line.data(), line.size()) < 0) return "";
     std::string reply;
     char buffer[65536];
-    for (int reads = 0; reads < 1000; ++reads) {
+    for (;;) {
         ssize_t got = read(monitor, buffer, sizeof buffer);
         if (got <= 0) break;
         reply.append(buffer, static_cast<size_t>(got));
-        std::string text = cellCharacters(reply);
-        if (text.size() >= 2000) return text;
+        size_t echoed = reply.find("\r\n");
+        if (echoed != std::string::npos && reply.find("(qemu) ", echoed) != std::string::npos) break;
     }
-    return cellCharacters(reply);
+    return reply;
+}
+
+// The text on the screen: "xp" prints video memory as words of character
+// and attribute, after the echo of the command.
+std::string screenText(int monitor) {
+    std::string reply = monitorCommand(monitor, "xp /2000hx 0xb8000");
+    size_t echoed = reply.find("\r\n");
+    return echoed == std::string::npos ? std::string() : cellCharacters(reply.substr(echoed));
 }
 
 int connectMonitor(const std::string& socketPath) {
@@ -186,16 +193,13 @@ int connectMonitor(const std::string& socketPath) {
 void typeKeys(const FreeDosKeys& keys, const std::string& socketPath, pid_t qemu) {
     int monitor = connectMonitor(socketPath);
     if (monitor < 0) return;
-    struct timeval wait = {1, 0};
+    struct timeval wait = {2, 0};
     setsockopt(monitor, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    for (;;) {
-        if (kill(qemu, 0) != 0) break;
+    monitorCommand(monitor, "");  // past the greeting
+    while (waitpid(qemu, nullptr, WNOHANG) == 0) {
         if (screenText(monitor).find(keys.whenShown) != std::string::npos) {
             std::this_thread::sleep_for(std::chrono::duration<double>(keys.delaySeconds));
-            for (const auto& key : keys.keys) {
-                std::string command = "sendkey " + key + "\n";
-                if (write(monitor, command.data(), command.size()) < 0) break;
-            }
+            for (const auto& key : keys.keys) monitorCommand(monitor, "sendkey " + key);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
