@@ -152,20 +152,25 @@ std::string cellCharacters(const std::string& reply) {
     return text;
 }
 
-// Sends a monitor command and reads its reply, up to the next prompt.
-std::string monitorCommand(int monitor, const std::string& command) {
-    std::string line = command + "\n";
-    if (write(monitor, line.data(), line.size()) < 0) return "";
+// Reads what the monitor says up to its next prompt.
+std::string monitorReply(int monitor) {
     std::string reply;
     char buffer[65536];
-    for (;;) {
+    const std::string prompt = "(qemu) ";
+    while (reply.size() < prompt.size() || reply.compare(reply.size() - prompt.size(), prompt.size(), prompt) != 0) {
         ssize_t got = read(monitor, buffer, sizeof buffer);
         if (got <= 0) break;
         reply.append(buffer, static_cast<size_t>(got));
-        size_t echoed = reply.find("\r\n");
-        if (echoed != std::string::npos && reply.find("(qemu) ", echoed) != std::string::npos) break;
     }
     return reply;
+}
+
+// Sends a monitor command and reads its reply: the echo, a line end, what
+// the command prints, and the next prompt.
+std::string monitorCommand(int monitor, const std::string& command) {
+    std::string line = command + "\n";
+    if (write(monitor, line.data(), line.size()) < 0) return "";
+    return monitorReply(monitor);
 }
 
 // The text on the screen: "xp" prints video memory as words of character
@@ -195,7 +200,7 @@ void typeKeys(const FreeDosKeys& keys, const std::string& socketPath, pid_t qemu
     if (monitor < 0) return;
     struct timeval wait = {2, 0};
     setsockopt(monitor, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    monitorCommand(monitor, "");  // past the greeting
+    monitorReply(monitor);  // the greeting
     while (waitpid(qemu, nullptr, WNOHANG) == 0) {
         if (screenText(monitor).find(keys.whenShown) != std::string::npos) {
             std::this_thread::sleep_for(std::chrono::duration<double>(keys.delaySeconds));
