@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -77,6 +78,8 @@ struct DropCase {
     std::string before;
     std::vector<std::string> args;
     std::function<void(const std::string&)> prepare;
+    bool asNobody = false;        // DOSBox honours read-only files only for a user
+    bool realKernelOnly = false;  // DOSBox answers otherwise than DOS
 };
 
 TEST_P(Dos, LinedropMatchesTheLinuxBuild) {
@@ -86,13 +89,24 @@ TEST_P(Dos, LinedropMatchesTheLinuxBuild) {
     cases.push_back({"missing target", "a\r\n", {"x"}, [](const std::string& d) { std::remove((d + "/LIST.TXT").c_str()); }});
     cases.push_back({"old temporary file", "a\r\nx\r\n", {"x"},
                      [](const std::string& d) { writeFile(d + "/KRV_COOL.TMP", "old\r\n"); }});
+    // The target is opened for writing to be emptied: a read-only one is 5.
+    cases.push_back({"read-only target", "a\r\nx\r\n", {"x"},
+                     [](const std::string& d) { chmod((d + "/LIST.TXT").c_str(), 0444); }, true});
     // Creating over a read-only file: DOS refuses with 5, DOSBox's host
-    // directories with 2, so those rows (read-only target, read-only
-    // KRV_COOL.TMP) stay with the Linux tests. Opening one for writing it
-    // refuses with 5 as DOS does; upresume's rows show that.
+    // directories with 2.
+    cases.push_back({"read-only temporary file", "a\r\nx\r\n", {"x"},
+                     [](const std::string& d) {
+                         writeFile(d + "/KRV_COOL.TMP", "old\r\n");
+                         chmod((d + "/KRV_COOL.TMP").c_str(), 0444);
+                     },
+                     true, true});
     cases.push_back({"the target is the temporary file", "a\r\nx\r\n", {"x"},
                      [](const std::string& d) { writeFile(d + "/KRV_COOL.TMP", "a\r\nx\r\n"); }});
 
+    if (!onFreeDos()) {
+        cases.erase(std::remove_if(cases.begin(), cases.end(), [](const DropCase& c) { return c.realKernelOnly; }),
+                    cases.end());
+    }
     std::vector<TempDir> host(cases.size()), dos(cases.size());
     std::vector<DosJob> jobs;
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -108,7 +122,7 @@ TEST_P(Dos, LinedropMatchesTheLinuxBuild) {
         RunResult run = runProgram(linuxLinedrop, args, host[i].path);
         writeFile(host[i].file("OUT.TXT"), run.out);
         writeFile(host[i].file("RC.TXT"), std::to_string(run.exitCode) + "\r\n");
-        jobs.push_back({dos[i].path, dosCommand("D:\\LINEDROP.COM" + joined(args))});
+        jobs.push_back({dos[i].path, dosCommand("D:\\LINEDROP.COM" + joined(args)), c.asNobody});
     }
     ASSERT_TRUE(run(jobs));
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -127,6 +141,7 @@ struct NodeCase {
     std::function<void(Node&)> prepare;
     std::string args;
     bool asNobody;
+    bool realKernelOnly = false;  // DOSBox answers otherwise than DOS
 };
 
 std::vector<NodeCase> nodeCases() {
@@ -193,6 +208,12 @@ std::vector<NodeCase> nodeCases() {
          }, "NODE1.CFG", true},
         {"read-only transfer log", [&](Node& n) { n.log({entry(n, 'E', 900, "A.ZIP", 900)}); n.readOnly("PCB/DSZLOG.1"); },
          "NODE1.CFG", true},
+        {"read-only copy in the way: created over, 5",
+         [&](Node& n) {
+             n.put("RESUME/A.ZIP", "old");
+             n.readOnly("RESUME/A.ZIP");
+             n.log({entry(n, 'E', 900, "A.ZIP", 900)});
+         }, "NODE1.CFG", true, true},
         {"a NUL in a name: path not found, not the NUL device",
          [&](Node& n) {
              n.log({"E 0 C:\\UP\\NUL" + std::string(1, '\0') + "\\A.ZIP 1", entry(n, 'E', 900, "A.ZIP", 900)});
@@ -231,6 +252,10 @@ std::vector<std::string> environmentBatch(const Node& node) {
 
 TEST_P(Dos, UpresumeMatchesTheLinuxBuild) {
     std::vector<NodeCase> cases = nodeCases();
+    if (!onFreeDos()) {
+        cases.erase(std::remove_if(cases.begin(), cases.end(), [](const NodeCase& c) { return c.realKernelOnly; }),
+                    cases.end());
+    }
     std::vector<Node> host(cases.size()), dos(cases.size());
     std::vector<DosJob> jobs;
     for (size_t i = 0; i < cases.size(); ++i) {

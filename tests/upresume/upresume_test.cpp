@@ -430,6 +430,15 @@ TEST(Upresume, RescueRecordFile) {
         EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "OLD\r\n");
     }
     {
+        Node node;  // a real full disk: the host's ENOSPC is DOS's short write, 101
+        node.environment["DOSDRIVE_D"] = "/dev";
+        node.config({"", "", "", "", "C:\\RESUME\\", "D:\\FULL", "C:\\PCB\\"});
+        node.log({dszEntry('E', 900, node.upload("A.ZIP", 900))});
+        RunResult run = node.run(program);
+        EXPECT_EQ(run.exitCode, 101);
+        EXPECT_EQ(run.out, "Runtime error 101 at 0004:001D.\r\n");
+    }
+    {
         Node node;  // its directory missing
         node.config({"", "", "", "", "C:\\RESUME\\", "C:\\NOPE\\RESCUE.LOG", "C:\\PCB\\"});
         node.log({dszEntry('E', 900, node.upload("A.ZIP", 900))});
