@@ -211,7 +211,7 @@ const size_t largeUpload = 12 << 20;
 
 void largeRescue(Node& node, FreeDosJob& job, const char* key) {
     node.log({dszEntry('E', static_cast<long>(largeUpload), node.upload("A.ZIP", largeUpload))});
-    job.keys = {banner, 0.3, {key}};
+    job.keys = {banner, false, 0.3, {key}};
 }
 
 // Ctrl-Break is taken up at the next screen line: "^C" in the program's
@@ -226,14 +226,14 @@ void breakShownAfterBanner(const Node& node) {
 
 TEST_F(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
     std::string bigList;
-    for (int i = 0; bigList.size() < (6u << 20); ++i) {
+    for (int i = 0; bigList.size() < (12u << 20); ++i) {
         bigList += "FILE" + std::to_string(i) + ".ZIP  " + std::string(i % 90, 'd') + (i % 9 == 0 ? " OLD" : "") + "\r\n";
     }
     auto rewriting = [&](const char* key) {
         return [&bigList, key](Node& node, FreeDosJob& job) {
             node.put("LIST.TXT", bigList);
             job.job.batch.push_back("echo REWRITING");
-            job.keys = {"REWRITING", 0.5, {key}};
+            job.keys = {"REWRITING", true, 0.2, {key}};
         };
     };
     auto keptLines = [&bigList](const Node& node, const TempDir&) {
@@ -244,8 +244,8 @@ TEST_F(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
     // A long transfer log with nothing to rescue keeps the banner showing.
     auto longScan = [](const char* key) {
         return [key](Node& node, FreeDosJob& job) {
-            node.put("PCB/DSZLOG.1", std::string(4 << 20, 'z'));
-            job.keys = {banner, 0.3, {key}};
+            node.put("PCB/DSZLOG.1", std::string(12 << 20, 'z'));
+            job.keys = {banner, false, 0.3, {key}};
         };
     };
     std::vector<FaultRow> rows = {

@@ -181,6 +181,13 @@ std::string screenText(int monitor) {
     return echoed == std::string::npos ? std::string() : cellCharacters(reply.substr(echoed));
 }
 
+// The INT 23h vector (the Ctrl-C handler) as the monitor prints it.
+std::string breakVector(int monitor) {
+    std::string reply = monitorCommand(monitor, "xp /1wx 0x8c");
+    size_t echoed = reply.find("\r\n");
+    return echoed == std::string::npos ? std::string() : reply.substr(echoed);
+}
+
 int connectMonitor(const std::string& socketPath) {
     for (int attempt = 0; attempt < 200; ++attempt) {
         int monitor = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -203,6 +210,12 @@ void typeKeys(const FreeDosKeys& keys, const std::string& socketPath, pid_t qemu
     monitorReply(monitor);  // the greeting
     while (waitpid(qemu, nullptr, WNOHANG) == 0) {
         if (screenText(monitor).find(keys.whenShown) != std::string::npos) {
+            if (keys.afterProgramTakesBreak) {
+                std::string shellVector = breakVector(monitor);
+                while (breakVector(monitor) == shellVector && waitpid(qemu, nullptr, WNOHANG) == 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
             std::this_thread::sleep_for(std::chrono::duration<double>(keys.delaySeconds));
             for (const auto& key : keys.keys) monitorCommand(monitor, "sendkey " + key);
             break;

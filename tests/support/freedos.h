@@ -24,6 +24,10 @@ struct FreeDosFloppy {
 
 struct FreeDosKeys {
     std::string whenShown;    // a text to wait for on the screen
+    // then, with this set, until a program has put its own Ctrl-C handler
+    // in place of the shell's: a key typed while the shell still loads the
+    // program would meet the shell's "Terminate batch job" question
+    bool afterProgramTakesBreak = false;
     double delaySeconds = 0;  // then wait this long
     std::vector<std::string> keys;  // and send these (QEMU sendkey names)
 };
