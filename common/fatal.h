@@ -24,7 +24,9 @@ enum FileOperation : uint8_t {
     operationTruncate,
     operationClose,
     operationDelete,
-    operationDevice
+    operationDevice,
+    operationLock,
+    operationUnlock
 };
 
 // Counts one file operation; a non-zero error ends the program.

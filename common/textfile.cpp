@@ -2,6 +2,7 @@
 
 #include "bytes.h"
 #include "fatal.h"
+#include "filelock.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ void startFile(TextFile& file, DosHandle handle, TextMode mode, bool standardHan
     file.mode = mode;
     file.standardHandle = standardHandle;
     file.isDevice = false;
+    file.locked = false;
     file.textEnded = false;
     file.start = 0;
     file.end = 0;
@@ -71,6 +73,18 @@ void cutAtCtrlZ(TextFile& file) {
     file.flushed = position;
 }
 
+// Starts appending on a handle just opened or created for name: a disk
+// file is locked, then its end is found. A created file is no exception:
+// another program may have appended to it between the create and the lock.
+// Standard output is written where it stands.
+void startAppending(TextFile& file, const TextLine& name, DosHandle handle) {
+    startWriting(file, name, handle);
+    if (file.isDevice || file.standardHandle) return;
+    lockHandle(handle);
+    file.locked = true;
+    cutAtCtrlZ(file);
+}
+
 }  // namespace
 
 void textOpenRead(TextFile& file, const TextLine& name) {
@@ -92,7 +106,7 @@ bool textCreateNew(TextFile& file, const TextLine& name) {
         if (error == dosFileExists) return false;
         checkIo(operationCreate, error);
     }
-    startWriting(file, name, handle);
+    startAppending(file, name, handle);
     return true;
 }
 
@@ -108,14 +122,17 @@ void textRewrite(TextFile& file, const TextLine& name) {
 void textAppend(TextFile& file, const TextLine& name) {
     DosHandle handle = dosStandardOutput;
     if (name.length != 0) checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &handle));
-    startWriting(file, name, handle);
-    if (!file.isDevice) cutAtCtrlZ(file);
+    startAppending(file, name, handle);
 }
 
 void textClose(TextFile& file) {
     if (file.mode == textClosed) fatalIoError(operationClose, errorFileNotOpen);
     if (file.mode == textWriting) textFlush(file);
     file.mode = textClosed;
+    if (file.locked) {
+        file.locked = false;
+        unlockHandle(file.handle);
+    }
     if (file.standardHandle) {
         if (standardOutputFile == &file) standardOutputFile = nullptr;
         return;

@@ -29,6 +29,7 @@ struct TextFile {
     TextMode mode;
     bool standardHandle;
     bool isDevice;      // writing: every write goes out at once
+    bool locked;        // appending: holds the file's lock (filelock.h)
     bool textEnded;     // reading: nothing of the text follows buffer[end]
     size_t start;       // reading: the unread text is buffer[start, end)
     size_t end;         // writing: the pending bytes are buffer[0, end)
@@ -40,17 +41,20 @@ struct TextFile {
 void textOpenRead(TextFile& file, const TextLine& name);
 // Creates a file, or empties an existing one, for writing.
 void textCreate(TextFile& file, const TextLine& name);
-// Creates a file for writing only if none exists under that name: false,
-// with nothing opened, when one does.
+// Creates a file for appending (as textAppend) only if none exists under
+// that name: false, with nothing opened, when one does.
 bool textCreateNew(TextFile& file, const TextLine& name);
 // Empties an existing file, opened with read and write access, for
 // writing: the file itself is rewritten (on a host, through a symbolic
 // link, which stays a link).
 void textRewrite(TextFile& file, const TextLine& name);
-// Opens an existing file for writing at its end. On a disk file the last
-// 128 bytes are searched for a Ctrl-Z and the file is cut at the first one.
+// Opens an existing file for writing at its end. A disk file is locked
+// against the other programs that change it (filelock.h) until it is
+// closed, and then its last 128 bytes are searched for a Ctrl-Z and the
+// file is cut at the first one. Standard output is written where it stands.
 void textAppend(TextFile& file, const TextLine& name);
-// Writes what is pending and closes; closing a closed file is error 103.
+// Writes what is pending, gives a lock back and closes; closing a closed
+// file is error 103.
 void textClose(TextFile& file);
 // Whether the open file is a character device (a console, NUL, a driver's).
 bool textIsDevice(TextFile& file);

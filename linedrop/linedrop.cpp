@@ -6,10 +6,14 @@
 // follows that is not carried over. Every kept line is written back with
 // CR LF. A kept line exists in full, in FILE or in KRV_COOL.TMP, after any
 // single failure: each file is completed and closed before the other one is
-// emptied or deleted.
+// emptied or deleted. FILE's lock (common/filelock.h), held through a handle
+// of its own from before the first read until KRV_COOL.TMP is gone, keeps
+// out the other programs that lock it: the nodes appending to a record file
+// and another linedrop on the same file.
 #include "../common/arguments.h"
 #include "../common/bytes.h"
 #include "../common/fatal.h"
+#include "../common/filelock.h"
 #include "../common/textfile.h"
 
 namespace {
@@ -21,6 +25,7 @@ struct DropRun {
     TextLine targetName;
     TextLine temporaryName;
     TextLine dropText;
+    FileLock targetLock;
     TextFile target;
     TextFile temporary;
 };
@@ -173,6 +178,7 @@ void programMain() {
                     run.temporaryName.length)) {
         fatalIoError(operationCreate, dosAccessDenied);
     }
+    lockFile(run.targetLock, run.targetName);
     textCreate(run.temporary, run.temporaryName);
     filterPass();
 
@@ -185,5 +191,6 @@ void programMain() {
     textClose(run.target);
     textClose(run.temporary);
     textDelete(run.temporaryName);
+    unlockFile(run.targetLock);
     stopProgram(0);
 }

@@ -16,11 +16,13 @@ const DosHandle dosStandardInput = 0;
 const DosHandle dosStandardOutput = 1;
 
 // DOS error numbers the platform layer itself returns.
+const uint16_t dosInvalidFunction = 1;
 const uint16_t dosFileNotFound = 2;
 const uint16_t dosPathNotFound = 3;
 const uint16_t dosTooManyOpenFiles = 4;
 const uint16_t dosAccessDenied = 5;
 const uint16_t dosInvalidHandle = 6;
+const uint16_t dosLockViolation = 33;
 const uint16_t dosFileExists = 80;
 // A device error is dosDeviceErrorBase plus the critical-error code 0 to 12.
 const uint16_t dosDeviceErrorBase = 150;
@@ -81,6 +83,19 @@ uint16_t dosClose(DosHandle handle);
 
 // Deletes a file. A read-only file or a directory gives dosAccessDenied.
 uint16_t dosDelete(const char* name, size_t nameLength);
+
+// The lock that gives one program at a time a shared file (the nodes of a
+// BBS writing one rescue record file). It is no lock on the file's bytes,
+// which every other program reads and writes as ever, but on one fixed
+// byte far beyond any end of a text file, used as a mutex. dosLock gives
+// dosLockViolation while another handle holds it, and dosInvalidFunction
+// where the system has no locks (DOS without SHARE or a network
+// redirector). Every end of the program releases the locks it holds.
+uint16_t dosLock(DosHandle handle);
+uint16_t dosUnlock(DosHandle handle);
+// Waits a little (platformWaitsPerMinute of these make a minute), leaving
+// the time to other programs (the other nodes of a multitasker among them).
+void dosWaitBriefly();
 
 // Tells whether two names name one file, whatever the spelling: the same
 // existing file (on a host: one device and inode), or, where neither

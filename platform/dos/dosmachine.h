@@ -81,6 +81,14 @@ inline void pokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
                  : "memory");
 }
 
+// Gives the rest of this time slice to other programs under a multitasker
+// (int 2Fh function 1680h: Windows, DESQview, OS/2, DOS 5 and later); plain
+// DOS just returns.
+inline void releaseTimeSlice() {
+    uint16_t ax = 0x1680;
+    asm volatile("int $0x2f" : "+a"(ax) : : "bx", "cx", "dx", "si", "di", "memory", "cc");
+}
+
 // Empties the BIOS keyboard buffer (int 16h).
 inline void emptyKeyboardBuffer() {
     for (;;) {

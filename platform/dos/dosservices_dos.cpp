@@ -106,6 +106,19 @@ uint16_t openOnName(uint16_t function, const char* name, size_t length, DosHandl
     return error;
 }
 
+// The handles holding the lock, by number.
+uint32_t lockedHandles;
+
+// The locked byte: far beyond the end of any text file, and below 2 GiB,
+// where every redirector takes an offset.
+const uint32_t lockOffset = 0x7FFFFFFF;
+
+uint16_t lockRegion(DosHandle handle, uint8_t unlock) {
+    DosRegisters r = {static_cast<uint16_t>(0x5C00 | unlock), handle, static_cast<uint16_t>(lockOffset >> 16),
+                      static_cast<uint16_t>(lockOffset), 0, 1};
+    return callDosChecked(r);
+}
+
 // The file dosMarkIncomplete names.
 struct IncompleteFile {
     bool marked;
@@ -114,9 +127,14 @@ struct IncompleteFile {
 };
 IncompleteFile incomplete;
 
-// Closes every handle of the program's own and deletes an incomplete file,
-// while the program's INT 24h still answers "fail".
+// Releases the locks, closes every handle of the program's own and deletes
+// an incomplete file, while the program's INT 24h still answers "fail".
+// DOS wants locks released before their handles are closed.
 void closeOwnFiles() {
+    for (DosHandle handle = 0; handle < 32; ++handle) {
+        if ((lockedHandles & (1u << handle)) != 0) lockRegion(handle, 1);
+    }
+    lockedHandles = 0;
     if (incomplete.marked) {
         DosRegisters close = {0x3E00, incomplete.handle, 0, 0, 0, 0};
         callDosChecked(close);
@@ -195,6 +213,24 @@ uint16_t dosClose(DosHandle handle) {
     DosRegisters r = {0x3E00, handle, 0, 0, 0, 0};
     noteOwnHandle(handle, false);  // DOS frees the handle also when the close fails
     return callDosChecked(r);
+}
+
+uint16_t dosLock(DosHandle handle) {
+    uint16_t error = lockRegion(handle, 0);
+    if (error == 0 && handle < 32) lockedHandles |= 1u << handle;
+    return error;
+}
+
+uint16_t dosUnlock(DosHandle handle) {
+    if (handle < 32) lockedHandles &= ~(1u << handle);
+    return lockRegion(handle, 1);
+}
+
+void dosWaitBriefly() {
+    const uint16_t biosData = 0x40;
+    const uint16_t timerTicks = 0x6C;
+    uint16_t start = peekWord(biosData, timerTicks);
+    while (peekWord(biosData, timerTicks) == start) releaseTimeSlice();
 }
 
 bool dosSameFile(const char* first, size_t firstLength, const char* second, size_t secondLength) {

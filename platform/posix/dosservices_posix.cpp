@@ -23,7 +23,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -390,6 +392,34 @@ uint16_t dosDelete(const char* name, size_t nameLength) {
     if (S_ISDIR(info.st_mode) || isReadOnly(info)) return dosAccessDenied;
     if (unlink(path.c_str()) != 0) return dosErrorFromErrno(errno, faultDelete);
     return 0;
+}
+
+// The lock is flock's: it belongs to the open file, so other descriptors
+// of the same file, closed or truncated meanwhile, leave it in place, and
+// the system drops it when the process ends.
+uint16_t dosLock(DosHandle handle) {
+    FaultOutcome fault = injectedFault(faultLock);
+    if (fault.error != 0) return fault.error;
+    if (fault.lockHeld) return dosLockViolation;
+    if (flock(handle, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno == EWOULDBLOCK) return dosLockViolation;
+    if (errno == EOPNOTSUPP || errno == ENOLCK) return dosInvalidFunction;  // a file system without locks
+    return dosErrorFromErrno(errno, faultLock);
+}
+
+uint16_t dosUnlock(DosHandle handle) {
+    FaultOutcome fault = injectedFault(faultUnlock);
+    if (fault.error != 0) return fault.error;
+    if (flock(handle, LOCK_UN) == 0) return 0;
+    if (errno == EOPNOTSUPP || errno == ENOLCK) return dosInvalidFunction;
+    return dosErrorFromErrno(errno, faultUnlock);
+}
+
+void dosWaitBriefly() {
+    if (injectedWaitsTakeNoTime()) return;
+    struct timespec tick = {0, 5 * 1000 * 1000};
+    while (nanosleep(&tick, &tick) != 0 && errno == EINTR) {
+    }
 }
 
 bool dosSameFile(const char* first, size_t firstLength, const char* second, size_t secondLength) {

@@ -9,7 +9,7 @@
 namespace {
 
 const char* const kindNames[faultKindCount] = {
-    "open", "create", "read", "write", "seek", "truncate", "close", "delete", "device"};
+    "open", "create", "read", "write", "seek", "truncate", "close", "delete", "device", "lock", "unlock"};
 
 struct FaultSchedule {
     bool parsed;
@@ -20,6 +20,7 @@ struct FaultSchedule {
     uint16_t error;
     bool shortWrite;
     bool raiseBreak;
+    bool lockHeld;
     unsigned long seen;
 };
 
@@ -51,7 +52,12 @@ void parseSchedule() {
     schedule.ordinal = ordinal;
     schedule.shortWrite = strcmp(what, "short") == 0;
     schedule.raiseBreak = strcmp(what, "break") == 0;
-    if (!schedule.shortWrite && !schedule.raiseBreak) schedule.error = static_cast<uint16_t>(atoi(what));
+    schedule.lockHeld = strcmp(what, "held") == 0;
+    if (schedule.lockHeld && schedule.kind != faultLock) {
+        fprintf(stderr, "dosfault: only a lock can be held: '%s'\n", text);
+        abort();
+    }
+    if (!schedule.shortWrite && !schedule.raiseBreak && !schedule.lockHeld) schedule.error = static_cast<uint16_t>(atoi(what));
     schedule.active = true;
 }
 
@@ -59,8 +65,12 @@ void parseSchedule() {
 
 FaultOutcome injectedFault(FaultKind kind) {
     if (!schedule.parsed) parseSchedule();
-    FaultOutcome outcome{0, false};
+    FaultOutcome outcome{0, false, false};
     if (!schedule.active || (!schedule.anyKind && kind != schedule.kind)) return outcome;
+    if (schedule.lockHeld) {
+        outcome.lockHeld = ++schedule.seen <= schedule.ordinal;
+        return outcome;
+    }
     if (schedule.shortWrite && kind != faultWrite) return outcome;  // only writes can be short
     if (++schedule.seen != schedule.ordinal) return outcome;
     schedule.active = false;
@@ -73,4 +83,9 @@ FaultOutcome injectedFault(FaultKind kind) {
         outcome.error = schedule.error;
     }
     return outcome;
+}
+
+bool injectedWaitsTakeNoTime() {
+    if (!schedule.parsed) parseSchedule();
+    return schedule.lockHeld;
 }

@@ -7,22 +7,29 @@
 // bytes, as on a disk that has just filled up) or "break" (Ctrl-C arrives
 // just before that operation). An injection is announced on standard error,
 // so a test can sweep N until a run completes without one.
+//
+// DOSFAULT=lock:N:held is another kind of schedule: the first N attempts to
+// take a lock find it held elsewhere, and the waits between attempts take
+// no time.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
 
 enum FaultKind : uint8_t {
     faultOpen, faultCreate, faultRead, faultWrite, faultSeek,
-    faultTruncate, faultClose, faultDelete, faultDevice, faultKindCount
+    faultTruncate, faultClose, faultDelete, faultDevice, faultLock, faultUnlock, faultKindCount
 };
 
 struct FaultOutcome {
     uint16_t error;    // DOS error to return instead of doing the operation
     bool shortWrite;   // write only half of the bytes
+    bool lockHeld;     // the lock is held elsewhere
 };
 
 #ifdef DOS_FAULT_SEAM
 FaultOutcome injectedFault(FaultKind kind);
+bool injectedWaitsTakeNoTime();
 #else
-inline FaultOutcome injectedFault(FaultKind) { return FaultOutcome{0, false}; }
+inline FaultOutcome injectedFault(FaultKind) { return FaultOutcome{0, false, false}; }
+inline bool injectedWaitsTakeNoTime() { return false; }
 #endif

@@ -1,5 +1,9 @@
-// Sizes of the POSIX build: file buffers as large as a host reads fastest.
+// Sizes of the POSIX build: file buffers as large as a host reads fastest,
+// and a lock held elsewhere tried again every 5 ms (dosWaitBriefly), since
+// a node on a host holds it for about a millisecond.
 #pragma once
 #include <stddef.h>
+#include <stdint.h>
 
 const size_t platformFileBufferSize = 65536;
+const uint16_t platformWaitsPerMinute = 12000;

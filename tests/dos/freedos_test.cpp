@@ -122,7 +122,7 @@ TEST_F(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.writeProtected = true;
          },
-         "D:\\UPRESUME.COM NODE1.CFG", 150, "Runtime error 150 at 0007:0022.\r\n", recordsUnchanged},
+         "D:\\UPRESUME.COM NODE1.CFG", 150, "Runtime error 150 at 0007:0024.\r\n", recordsUnchanged},
         {"write-protected disk under linedrop's target",
          [&](Node& node, FreeDosJob& job) {
              writeFile(job.floppy.directory + "/LIST.TXT", list);
@@ -130,7 +130,7 @@ TEST_F(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.writeProtected = true;
              (void)node;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 150, "Runtime error 150 at 0006:0018.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 150, "Runtime error 150 at 0006:001A.\r\n",
          keptLinesSurvive(list, true)},
         {"a drive with no disk",
          [](Node& node, FreeDosJob& job) {
@@ -152,7 +152,7 @@ TEST_F(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.failingSector = 12 + 2 * 20;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 162, "Runtime error 162 at 0004:001E.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 162, "Runtime error 162 at 0004:0020.\r\n",
          keptLinesSurvive(list, false)},
         {"a full disk under the copy",
          [](Node& node, FreeDosJob& job) {
@@ -168,7 +168,7 @@ TEST_F(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.freeBytes = 0;
              writeFile(job.floppy.directory + "/RESCUE.LOG", std::string(1024, 'r'));  // one whole cluster
          },
-         "D:\\UPRESUME.COM NODE1.CFG", 101, "Runtime error 101 at 0004:0021.\r\n",
+         "D:\\UPRESUME.COM NODE1.CFG", 101, "Runtime error 101 at 0004:0022.\r\n",
          [](const Node& node, const TempDir& floppy) {
              EXPECT_TRUE(node.get("RESUME/A.ZIP") == partialBytes(900));
              EXPECT_EQ(readFile(floppy.file("RESCUE.LOG")), std::string(1024, 'r'));
@@ -180,7 +180,7 @@ TEST_F(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.freeBytes = 8 * 1024;
              job.job.batch.push_back("B:");  // KRV_COOL.TMP goes to the current directory
          },
-         "D:\\LINEDROP.COM C:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:0008.\r\n",
+         "D:\\LINEDROP.COM C:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:000A.\r\n",
          [&](const Node& node, const TempDir&) { EXPECT_TRUE(node.get("LIST.TXT") == list); }},
         {"a full disk under linedrop's target",
          [&](Node&, FreeDosJob& job) {
@@ -188,7 +188,7 @@ TEST_F(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.freeBytes = 0;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:002B.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:002D.\r\n",
          keptLinesSurvive(list, false)},
     };
     runRows(rows);

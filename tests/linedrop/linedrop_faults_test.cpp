@@ -2,6 +2,7 @@
 // each failing step leaves on disk, and a sweep over every file operation.
 #include <gtest/gtest.h>
 
+#include "../../common/filelock.h"
 #include "../../common/textfile.h"
 #include "linedrop_support.h"
 
@@ -36,27 +37,34 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
         const char* name;
         std::string fault;
         int exitCode;
+        const char* report;
         Left target;
         bool temporaryLeft;
         bool temporaryComplete;
     } rows[] = {
-        {"opening the target", "open:1:4", 4, targetUnchanged, false, false},
-        {"creating the temporary file", "create:1:150", 150, targetUnchanged, false, false},
-        {"reading the target", "read:1:154", 154, targetUnchanged, true, false},
-        {"disk full completing the temporary file", "write:1:short", 101, targetUnchanged, true, false},
-        {"closing the temporary file", "close:1:162", 162, targetUnchanged, true, true},
-        {"opening the target to empty it", "open:2:5", 5, targetUnchanged, true, true},
-        {"emptying the target", "truncate:1:150", 150, targetUnchanged, true, true},
-        {"opening the temporary file again", "open:3:4", 4, targetPartial, true, true},
-        {"disk full in the copy-back pass", "write:2:short", 101, targetPartial, true, true},
-        {"completing the target", "close:3:160", 160, targetComplete, true, true},
-        {"deleting the temporary file", "delete:1:5", 5, targetComplete, true, true},
+        {"opening the target", "open:1:4", 4, "Runtime error 004 at 0001:0001.\r\n", targetUnchanged, false, false},
+        {"opening the target's lock", "open:2:4", 4, "Runtime error 004 at 0001:0003.\r\n", targetUnchanged, false, false},
+        {"the lock held elsewhere past its minute", "lock:" + std::to_string(lockAttempts) + ":held", 33, "Runtime error 033 at 000A:0004.\r\n",
+         targetUnchanged, false, false},
+        {"creating the temporary file", "create:1:150", 150, "Runtime error 150 at 0002:0005.\r\n", targetUnchanged, false, false},
+        {"reading the target", "read:1:154", 154, "Runtime error 154 at 0003:0007.\r\n", targetUnchanged, true, false},
+        {"disk full completing the temporary file", "write:1:short", 101, "Runtime error 101 at 0004:000B.\r\n",
+         targetUnchanged, true, false},
+        {"closing the temporary file", "close:1:162", 162, "Runtime error 162 at 0007:000A.\r\n", targetUnchanged, true, true},
+        {"opening the target to empty it", "open:3:5", 5, "Runtime error 005 at 0001:000C.\r\n", targetUnchanged, true, true},
+        {"emptying the target", "truncate:1:150", 150, "Runtime error 150 at 0006:000D.\r\n", targetUnchanged, true, true},
+        {"opening the temporary file again", "open:4:4", 4, "Runtime error 004 at 0001:000F.\r\n", targetPartial, true, true},
+        {"disk full in the copy-back pass", "write:2:short", 101, "Runtime error 101 at 0004:0014.\r\n", targetPartial, true, true},
+        {"completing the target", "close:3:160", 160, "Runtime error 160 at 0007:0013.\r\n", targetComplete, true, true},
+        {"deleting the temporary file", "delete:1:5", 5, "Runtime error 005 at 0008:0015.\r\n", targetComplete, true, true},
+        {"giving the lock back", "unlock:1:6", 6, "Runtime error 006 at 000B:0016.\r\n", targetComplete, false, false},
+        {"closing the lock's handle", "close:5:6", 6, "Runtime error 006 at 0007:0017.\r\n", targetComplete, false, false},
     };
     for (const auto& row : rows) {
         TempDir dir;
         DropOutcome outcome = runLinedrop(program, dir, before, {"list.txt", "OLD"}, row.fault);
         EXPECT_EQ(outcome.run.exitCode, row.exitCode) << row.name;
-        EXPECT_EQ(outcome.run.out.substr(0, 14), "Runtime error ") << row.name;
+        EXPECT_EQ(outcome.run.out, row.report) << row.name;
         switch (row.target) {
             case targetUnchanged: EXPECT_TRUE(outcome.target == before) << row.name; break;
             case targetPartial:

@@ -48,6 +48,39 @@ bool fileExists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
+namespace {
+
+// In a child process: the launch's directory, environment and program, with
+// standard input from /dev/null and the given standard output and error.
+[[noreturn]] void execLaunch(const Launch& launch, int out, int err) {
+    if (chdir(launch.directory.c_str()) != 0) _exit(126);
+    int input = open("/dev/null", O_RDONLY);
+    dup2(input, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (const auto& [name, value] : launch.environment) {
+        if (value.empty()) {
+            unsetenv(name.c_str());
+        } else {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(launch.program.c_str()));
+    for (const auto& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(launch.program.c_str(), argv.data());
+    _exit(127);
+}
+
+int exitCodeOf(pid_t child) {
+    int status;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& directory, const std::map<std::string, std::string>& environment) {
     int outPipe[2];
@@ -55,26 +88,9 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
     pid_t child = fork();
     if (child == 0) {
-        if (chdir(directory.c_str()) != 0) _exit(126);
-        int input = open("/dev/null", O_RDONLY);
-        dup2(input, 0);
-        dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
         close(outPipe[0]);
         close(errPipe[0]);
-        for (const auto& [name, value] : environment) {
-            if (value.empty()) {
-                unsetenv(name.c_str());
-            } else {
-                setenv(name.c_str(), value.c_str(), 1);
-            }
-        }
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        execLaunch(Launch{program, args, directory, environment}, outPipe[1], errPipe[1]);
     }
     close(outPipe[1]);
     close(errPipe[1]);
@@ -97,8 +113,35 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
             }
         }
     }
-    int status;
-    waitpid(child, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.exitCode = exitCodeOf(child);
     return result;
+}
+
+std::vector<RunResult> runTogether(const std::vector<Launch>& launches) {
+    TempDir outputs;  // each process's standard output and error
+    int barrier[2];
+    if (pipe(barrier) != 0) throw std::runtime_error("pipe failed");
+    std::vector<pid_t> children;
+    for (size_t i = 0; i < launches.size(); ++i) {
+        std::string out = outputs.file(std::to_string(i) + ".out"), err = outputs.file(std::to_string(i) + ".err");
+        pid_t child = fork();
+        if (child == 0) {
+            close(barrier[1]);
+            char released;
+            while (read(barrier[0], &released, 1) < 0) {
+            }  // the end of the pipe, when the parent closes it, lets every child go
+            execLaunch(launches[i], open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+                       open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+        }
+        children.push_back(child);
+    }
+    close(barrier[0]);
+    close(barrier[1]);
+    std::vector<RunResult> results;
+    for (size_t i = 0; i < launches.size(); ++i) {
+        int exitCode = exitCodeOf(children[i]);
+        results.push_back({exitCode, readFile(outputs.file(std::to_string(i) + ".out")),
+                           readFile(outputs.file(std::to_string(i) + ".err"))});
+    }
+    return results;
 }

@@ -30,3 +30,16 @@ struct RunResult {
 // (an empty value removes a variable) and standard input from /dev/null.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& directory, const std::map<std::string, std::string>& environment = {});
+
+// One run of runTogether, with runProgram's arguments.
+struct Launch {
+    std::string program;
+    std::vector<std::string> args;
+    std::string directory;
+    std::map<std::string, std::string> environment;
+};
+
+// Runs every launch at once, as the nodes of a BBS finishing together:
+// each process is made and waits at one barrier, and all are let go at the
+// same moment. The results come in the order of the launches.
+std::vector<RunResult> runTogether(const std::vector<Launch>& launches);

@@ -74,8 +74,12 @@ struct Node {
 
     RunResult run(const std::string& program, const std::vector<std::string>& args = {"NODE1.CFG"},
                   const std::string& fault = "") const {
+        return runProgram(program, args, dir.path, launch(program, fault).environment);
+    }
+    // The same run, for runTogether.
+    Launch launch(const std::string& program, const std::string& fault = "") const {
         auto environmentWithFault = environment;
         environmentWithFault["DOSFAULT"] = fault;
-        return runProgram(program, args, dir.path, environmentWithFault);
+        return Launch{program, {"NODE1.CFG"}, dir.path, environmentWithFault};
     }
 };

@@ -2,6 +2,7 @@
 // its test build, and a sweep over every file operation of a run.
 #include <gtest/gtest.h>
 
+#include "../../common/filelock.h"
 #include "node.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST(UpresumeFaults, AFailedPresenceTestNeverEmptiesTheRecordFile) {
 
 TEST(UpresumeFaults, DeviceErrorsAndNoFreeHandleGiveTheirNumbers) {
     struct Row {
-        const char* fault;
+        std::string fault;
         int exitCode;
         const char* report;
     } rows[] = {
@@ -69,7 +70,12 @@ TEST(UpresumeFaults, DeviceErrorsAndNoFreeHandleGiveTheirNumbers) {
         {"create:1:150", 150, "Runtime error 150 at 0002:0015.\r\n"},   // the first copy: write-protected disk
         {"open:4:4", 4, "Runtime error 004 at 0001:0008.\r\n"},         // the transfer log (after the presence test)
         {"read:3:154", 154, "Runtime error 154 at 0003:0009.\r\n"},     // the transfer log's first read: data error
-        {"write:4:short", 101, "Runtime error 101 at 0004:0027.\r\n"},  // the first record, after the copy: disk full
+        {"write:4:short", 101, "Runtime error 101 at 0004:0028.\r\n"},  // the first record, after the copy: disk full
+        // The record file's lock, held by another node for a minute of
+        // attempts, or for one attempt fewer; then failing to be given back.
+        {"lock:" + std::to_string(lockAttempts) + ":held", 33, "Runtime error 033 at 000A:0021.\r\n"},
+        {"lock:" + std::to_string(lockAttempts - 1) + ":held", 0, ""},
+        {"unlock:1:6", 6, "Runtime error 006 at 000B:0027.\r\n"},
         {"delete:1:150", 150, "Runtime error 150 at 0008:0007.\r\n"},   // the hand-off file
         // A number no exit code can carry (DOSBox left AX = 3F00h after a
         // failed read) is 199 in the report and the exit code alike.

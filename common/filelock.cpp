@@ -1,0 +1,27 @@
+#include "filelock.h"
+
+#include "fatal.h"
+
+void lockHandle(DosHandle handle) {
+    uint16_t error = dosLock(handle);
+    for (uint16_t attempt = 1; error == dosLockViolation && attempt < lockAttempts; ++attempt) {
+        dosWaitBriefly();
+        error = dosLock(handle);
+    }
+    checkIo(operationLock, error == dosInvalidFunction ? 0 : error);
+}
+
+void unlockHandle(DosHandle handle) {
+    uint16_t error = dosUnlock(handle);
+    checkIo(operationUnlock, error == dosInvalidFunction ? 0 : error);
+}
+
+void lockFile(FileLock& lock, const TextLine& name) {
+    checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadOnly, &lock.handle));
+    lockHandle(lock.handle);
+}
+
+void unlockFile(FileLock& lock) {
+    unlockHandle(lock.handle);
+    checkIo(operationClose, dosClose(lock.handle));
+}

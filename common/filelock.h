@@ -1,0 +1,34 @@
+// Exclusive access to a file that several programs change, such as the
+// rescue record file of a multi-node BBS: each program takes the file's
+// lock before it reads what it will change and gives it back when the
+// change is complete, so no two see the same end of the file.
+//
+// A lock held elsewhere is tried again after a short wait for a minute: a
+// node holds the record file for milliseconds, a rewrite of a large file
+// takes seconds on a slow machine, and an unattended node with a lock that
+// is never given back (a peer hung with the file open) still ends with a
+// report instead of waiting for ever. Past the minute, error 33 (lock
+// violation) ends the run. Where the system has no locks (DOS without
+// SHARE or a network redirector), the run goes on without them.
+#pragma once
+#include <stdint.h>
+
+#include "../platform/dosservices.h"
+#include "platformsizes.h"  // from the platform folder the build picks
+#include "textline.h"
+
+const uint16_t lockAttempts = platformWaitsPerMinute;
+
+void lockHandle(DosHandle handle);
+void unlockHandle(DosHandle handle);
+
+// A handle of its own that holds a file's lock while the file is read and
+// rewritten through other handles.
+struct FileLock {
+    DosHandle handle;
+};
+
+// Opens the file for reading and takes its lock.
+void lockFile(FileLock& lock, const TextLine& name);
+// Gives the lock back and closes its handle.
+void unlockFile(FileLock& lock);
