@@ -1,7 +1,9 @@
 // CRITICAL.COM, a test tool: raises INT 24h by hand (DOSBox never does) as a
 // "drive not ready" (code 2), then lets the next file operation fail. The
-// program's handler must answer "fail" without asking anyone, and the
-// failure must be reported as error 152.
+// program's handler must answer "fail" without asking anyone, and that
+// failure must be error 152; the failure after it, an ordinary one, must
+// be itself again: the report says "Runtime error 002 at 0001:0001.".
+#include "../../common/fatal.h"
 #include "../../common/textfile.h"
 
 void programMain() {
@@ -10,5 +12,7 @@ void programMain() {
     static TextFile file;
     TextLine name;
     lineSetText(name, "NOFILE.XYZ");
+    DosHandle handle;
+    if (dosOpen(name.chars, name.length, dosReadOnly, &handle) != dosDriveNotReady) stopProgram(1);
     textOpenRead(file, name);
 }

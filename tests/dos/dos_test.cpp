@@ -67,8 +67,8 @@ TEST_P(Dos, PremisesOfTheBuildHold) {
 
 TEST_P(Dos, CriticalErrorFailsTheCallWithoutAsking) {
     DosOutcome outcome = runAlone("D:\\CRITICAL.COM");
-    EXPECT_EQ(outcome.out, "Runtime error 152 at 0001:0001.\r\n");
-    EXPECT_EQ(outcome.exitCode, 152);
+    EXPECT_EQ(outcome.out, "Runtime error 002 at 0001:0001.\r\n");
+    EXPECT_EQ(outcome.exitCode, 2);
 }
 
 // A linedrop case: the target's bytes, what else lies in the directory
@@ -341,10 +341,12 @@ TEST_P(Dos, UpresumeScreenInVideoMemory) {
     rescues.log({dszEntry('E', 900, rescues.upload("A.ZIP", 900)), dszEntry('E', 9, rescues.upload("B.ZIP", 8)),
                  dszEntry('L', 10, rescues.upload("C.ZIP", 10)), dszEntry('E', 0, rescues.upload("D.ZIP", 0))});
     Node noArgument;
+    Node onBlue;  // started on a row coloured white on blue, blinking
     std::vector<DosJob> jobs;
-    for (Node* node : {&rescues, &noArgument}) {
+    for (Node* node : {&rescues, &noArgument, &onBlue}) {
         std::vector<std::string> batch = environmentBatch(*node);
-        for (const auto& line : dosCommand(node == &rescues ? "D:\\UPRESUME.COM NODE1.CFG" : "D:\\UPRESUME.COM")) {
+        if (node == &onBlue) batch.push_back("D:\\SCREEN.COM PAINT");
+        for (const auto& line : dosCommand(node == &noArgument ? "D:\\UPRESUME.COM" : "D:\\UPRESUME.COM NODE1.CFG")) {
             batch.push_back(line);
         }
         batch.push_back("D:\\SCREEN.COM");
@@ -370,6 +372,14 @@ TEST_P(Dos, UpresumeScreenInVideoMemory) {
     EXPECT_EQ(message.colours(row, 1), 0x07);  // the start-up colours of DOSBox's prompt
     EXPECT_NE(message.text(0), "");            // the screen was not cleared
     EXPECT_EQ(outcomeIn(noArgument.dir.path).exitCode, 1);
+
+    // The start-up background stays, without the blink: the screen is
+    // cleared white on blue and the banner is dark grey on blue.
+    Cells blue{readFile(onBlue.path("SCREEN.BIN"))};
+    EXPECT_EQ(blue.text(0), "KaRVoN upload resume  v1.91                      Coded by   nOx5 and PiM");
+    EXPECT_EQ(blue.colours(0, 0), 0x18);
+    EXPECT_EQ(blue.colours(1, 0), 0x1F);
+    EXPECT_EQ(blue.colours(24, 79), 0x1F);
 }
 
 }  // namespace

@@ -1,10 +1,21 @@
 // SCREEN.COM, a test tool: writes the text screen as it stands (80x25
 // cells of character and attribute from video memory) and then the cursor
-// column and row to SCREEN.BIN in the current directory.
+// column and row to SCREEN.BIN in the current directory. "SCREEN PAINT"
+// instead colours the cursor's row white on blue, blinking (9Fh), so that
+// a program can start on a coloured background.
+#include "../../common/arguments.h"
 #include "../../common/rawfile.h"
 #include "../../platform/dos/dosmachine.h"
 
 void programMain() {
+    if (argumentCount() == 1) {
+        uint16_t row = peekByte(0x40, 0x51);
+        for (uint16_t column = 0; column < 80; ++column) {
+            uint16_t cell = static_cast<uint16_t>((row * 80 + column) * 2);
+            pokeWord(0xB800, cell, static_cast<uint16_t>(0x9F00 | peekByte(0xB800, cell)));
+        }
+        return;
+    }
     static char cells[80 * 25 * 2 + 2];
     for (uint16_t i = 0; i < 80 * 25 * 2; ++i) cells[i] = static_cast<char>(peekByte(0xB800, i));
     cells[80 * 25 * 2] = static_cast<char>(peekByte(0x40, 0x50));      // column

@@ -57,7 +57,7 @@ struct DropRow {
 inline std::vector<DropRow> dropRows() {
     const std::string longLine(textBufferSize * 5 / 2, 'L');  // longer than two buffers
     const std::string boundary(textBufferSize - 5, 'b');     // the drop text straddles the first buffer's end
-    return {
+    std::vector<DropRow> rows = {
         {"a line with the text twice goes once", "a GAME b GAME\r\nkeep\r\nGAME\r\n", {"GAME"}, "keep\r\n"},
         {"case counts", "game\r\nGAME\r\n", {"game"}, "GAME\r\n"},
         {"a quoted phrase is its first word", "say \"two words\"\r\ntwo\r\n", {"\"two", "words\""}, "two\r\n"},
@@ -77,4 +77,12 @@ inline std::vector<DropRow> dropRows() {
         {"a long line ended by a lone CR", longLine + "\rb", {"b"}, longLine + "\r\n"},
         {"text across the buffer's end", "k\r\n" + boundary + "wxyz\r\nk\r\n", {"wxyz"}, "k\r\nk\r\n"},
     };
+    // A line filling the whole buffer streams through it; the drop text
+    // stands across the first refill. For the buffers of both builds (the
+    // DOS build's holds 16 KiB).
+    for (size_t buffer : {size_t{16384}, textBufferSize}) {
+        std::string line = std::string(buffer - 2, 'L') + "wxyz" + std::string(buffer, 'L');
+        rows.push_back({"the text across a refill within a long line", line + "\r\nk\r\n", {"wxyz"}, "k\r\n"});
+    }
+    return rows;
 }

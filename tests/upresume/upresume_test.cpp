@@ -1,6 +1,7 @@
 // upresume as the node's batch file meets it: the built program on a node
 // in a temporary directory, with real files, exit codes and standard output.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "node.h"
 
@@ -223,6 +224,17 @@ TEST(Upresume, SizeCheckAndCopy) {
         EXPECT_EQ(node.get("PCB/RESCUE.LOG") == Node::record("A.ZIP", row.size), row.rescued) << row.name;
         EXPECT_TRUE(node.get("UP/A.ZIP") == partialBytes(row.size)) << row.name;
     }
+    // Sizes beyond 2 GiB, in a sparse file: 4 GiB + 900 bytes is not 900,
+    // nor is 2 GiB + 900 (negative in 32 bits).
+    for (uint64_t size : {(4ull << 30) + 900, (2ull << 30) + 900}) {
+        Node node;
+        node.log({dszEntry('E', 900, "C:\\UP\\HUGE.ZIP")});
+        node.put("UP/HUGE.ZIP", "");
+        ASSERT_EQ(truncate(node.path("UP/HUGE.ZIP").c_str(), static_cast<off_t>(size)), 0);
+        EXPECT_EQ(node.run(program).exitCode, 0) << size;
+        EXPECT_FALSE(node.has("RESUME/HUGE.ZIP")) << size;
+        EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "<none>") << size;
+    }
 }
 
 TEST(Upresume, CopyFailures) {
@@ -287,6 +299,14 @@ TEST(Upresume, NamesFromTheLogNeverLeaveTheResumeDirectory) {
         EXPECT_EQ(run.exitCode, 0) << path << run.out;
         EXPECT_EQ(node.get("AUTOEXEC.BAT"), "precious") << path;
         EXPECT_EQ(node.get("PCB/RESCUE.LOG"), Node::record("A.ZIP", 900)) << path;  // only the sound entry
+    }
+    // Names that only start like a device, or number one DOS has not, are uploads.
+    for (const char* name : {"CONQUEST.ZIP", "NULLITY.ZIP", "AUXFILES.ZIP", "COM10.ZIP", "LPT0.TXT", "CLOCK.ZIP", "PRNT"}) {
+        Node node;
+        node.log({dszEntry('E', 900, node.upload(name, 900))});
+        EXPECT_EQ(node.run(program).exitCode, 0) << name;
+        EXPECT_EQ(node.get("PCB/RESCUE.LOG"), Node::record(name, 900)) << name;
+        EXPECT_TRUE(node.get(std::string("RESUME/") + name) == partialBytes(900)) << name;
     }
     Node node;  // a path that runs to the line's end is empty and names no file
     node.log({"E 0 C:\\UP\\A.ZIP", dszEntry('E', 900, node.upload("A.ZIP", 900))});
