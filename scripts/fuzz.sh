@@ -15,9 +15,21 @@ for target in textread transferentry linedrop rescuerecord; do
   cp "$root/tests/fuzz/corpus/$target/"* "$corpus/"
   options=()
   if [ "$target" = textread ] || [ "$target" = linedrop ]; then
-    # Lines longer than the 64 KiB buffer, so the streaming paths are fuzzed too.
-    python3 -c "import sys; open(sys.argv[1], 'wb').write(b'\x03DRO' + b'w' * 150000 + b'DROP\r\nkeep\r\n')" "$corpus/longline"
-    options+=(-max_len=200000)
+    # Lines longer than the 64 KiB buffer, so the streaming paths are fuzzed
+    # too, and line ends, a Ctrl-Z and the drop text right at its edge
+    # (each seed starts with linedrop's drop text "DROP").
+    python3 - "$corpus" <<'SEEDS'
+import sys
+corpus = sys.argv[1]
+def seed(name, body):
+    open(corpus + '/' + name, 'wb').write(b'\x03DROP' + body)
+seed('longline', b'w' * 150000 + b'DROP\r\nkeep\r\n')
+edge = 65536
+for piece, name in ((b'\r\n', 'crlf'), (b'\r', 'cr'), (b'\x1a', 'ctrlz'), (b'DROP', 'drop')):
+    for shift in (-2, -1, 0, 1):
+        seed('edge-%s%+d' % (name, shift), b'k' * (edge + shift) + piece + b'kept\r\n')
+SEEDS
+    options+=(-max_len=200000 -dict="$root/tests/fuzz/text.dict")
   fi
   log="$build/$target.log"
   if "$build/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" -print_final_stats=1 "${options[@]}" \

@@ -4,10 +4,12 @@
 // kernel shows (device errors, a full disk, Ctrl-C) is in freedos_test.cpp.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 
 #include "../linedrop/linedrop_support.h"
@@ -36,6 +38,23 @@ class Dos : public testing::TestWithParam<Tier> {
         if (onFreeDos() && freeDosFloppy(&why).empty()) GTEST_SKIP() << why;
     }
     bool onFreeDos() const { return GetParam() == Tier::freeDos; }
+
+    // Leaves out the cases this tier cannot run: those where DOSBox answers
+    // otherwise than DOS, and, when the tests do not run as root, those
+    // that need DOSBox run as nobody (setpriv needs root), each named.
+    template <typename Case>
+    void keepRunnable(std::vector<Case>& cases) {
+        auto runnable = [&](const Case& c) {
+            if (onFreeDos()) return true;
+            if (c.realKernelOnly) return false;
+            if (c.asNobody && geteuid() != 0) {
+                std::cout << "[ SKIPPED ROW ] " << c.name << ": it runs DOSBox as nobody, and setpriv needs root\n";
+                return false;
+            }
+            return true;
+        };
+        cases.erase(std::remove_if(cases.begin(), cases.end(), [&](const Case& c) { return !runnable(c); }), cases.end());
+    }
     DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "PREMISES.COM", "CRITICAL.COM"}};
 
     bool run(std::vector<DosJob>& jobs) {
@@ -103,10 +122,7 @@ TEST_P(Dos, LinedropMatchesTheLinuxBuild) {
     cases.push_back({"the target is the temporary file", "a\r\nx\r\n", {"x"},
                      [](const std::string& d) { writeFile(d + "/KRV_COOL.TMP", "a\r\nx\r\n"); }});
 
-    if (!onFreeDos()) {
-        cases.erase(std::remove_if(cases.begin(), cases.end(), [](const DropCase& c) { return c.realKernelOnly; }),
-                    cases.end());
-    }
+    keepRunnable(cases);
     std::vector<TempDir> host(cases.size()), dos(cases.size());
     std::vector<DosJob> jobs;
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -252,10 +268,7 @@ std::vector<std::string> environmentBatch(const Node& node) {
 
 TEST_P(Dos, UpresumeMatchesTheLinuxBuild) {
     std::vector<NodeCase> cases = nodeCases();
-    if (!onFreeDos()) {
-        cases.erase(std::remove_if(cases.begin(), cases.end(), [](const NodeCase& c) { return c.realKernelOnly; }),
-                    cases.end());
-    }
+    keepRunnable(cases);
     std::vector<Node> host(cases.size()), dos(cases.size());
     std::vector<DosJob> jobs;
     for (size_t i = 0; i < cases.size(); ++i) {

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "../../platform/dosservices.h"
 
 namespace {
@@ -28,9 +30,22 @@ void dosExit(uint8_t code) {
 void dosDeferBreak() {}
 void dosActOnBreak() {}
 
+namespace {
+
+char scratchDirectory[] = "/tmp/krv-fuzz.XXXXXX";
+
+// At the fuzzer's normal end; after a crash the directory stays, with the
+// files of the input that crashed.
+void removeScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratchDirectory, ignored);
+}
+
+}  // namespace
+
 void enterScratchDirectory() {
-    char directory[] = "/tmp/krv-fuzz.XXXXXX";
-    if (mkdtemp(directory) == nullptr || chdir(directory) != 0) abort();
+    if (mkdtemp(scratchDirectory) == nullptr || chdir(scratchDirectory) != 0) abort();
+    atexit(removeScratchDirectory);
 }
 
 void writeBytes(const char* path, const std::string& bytes) {

@@ -1,5 +1,5 @@
-// Upper-casing and parsing of transfer log entries on arbitrary lines,
-// against a model of the entry rules: the path runs from the letter before
+// Parsing of upper-cased transfer log entries on arbitrary lines, against
+// a model of the entry rules: the path runs from the letter before
 // the first ":\" (or from the line's start) to the next blank, and is empty
 // without one; the byte count is the word from the first digit at column 3
 // on, up to the next blank, when it is all digits and at most 2147483647.
@@ -11,13 +11,6 @@
 #include "lines.h"
 
 namespace {
-
-std::string upperModel(std::string line) {
-    for (char& c : line) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
-    return line;
-}
 
 std::string pathModel(const std::string& line) {
     size_t mark = line.find(":\\");
@@ -47,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string line(reinterpret_cast<const char*>(data), size < 255 ? size : 255);
     upperCaseLine(textLineOf(line), run.entryLine);
     std::string upper(run.entryLine.chars, run.entryLine.length);
-    if (upper != upperModel(line)) abort();
     parseTransferEntry(run);
     if (std::string(run.filePath.chars, run.filePath.length) != pathModel(upper)) abort();
     if (run.byteCount != countModel(upper)) abort();

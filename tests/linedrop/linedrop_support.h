@@ -2,6 +2,7 @@
 // the reference model of what it must leave, written from the text-file
 // rules rather than from the program.
 #pragma once
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,15 @@ inline std::string expectedAfterDrop(const std::string& bytes, const std::string
         if (line.find(text) == std::string::npos) result += line + "\r\n";
     }
     return result;
+}
+
+// Splices piece into bytes within three bytes of a multiple of 16 KiB (the
+// DOS build's buffer; the host's 64 KiB is among them), where random
+// pieces seldom fall: file-list lines fill up to there.
+inline void placeAtBufferEdge(std::mt19937& random, std::string& bytes, const std::string& piece, size_t edges) {
+    size_t at = 16384 * (1 + random() % edges) - 3 + random() % 7;
+    for (int i = 0; bytes.size() < at; ++i) bytes += "FILE" + std::to_string(i) + ".ZIP  " + std::string(i % 70, 'd') + "\r\n";
+    bytes.replace(at, piece.size(), piece);
 }
 
 struct DropOutcome {

@@ -38,6 +38,7 @@ std::string randomText(std::mt19937& random) {
             bytes += pieces[piece];
         }
     }
+    if (random() % 4 == 0) placeAtBufferEdge(random, bytes, pieces[random() % 13], 2);
     return bytes;
 }
 

@@ -47,6 +47,9 @@ TEST(Soak, LinedropNeverLosesAKeptLine) {
         while (before.size() < size) {
             before += random() % 40 == 0 ? std::string(random() % (2 * textBufferSize), 'w') : pieces[random() % 7];
         }
+        for (int i = 0, n = random() % 3 == 0 ? 1 + random() % 3 : 0; i < n; ++i) {
+            placeAtBufferEdge(random, before, pieces[random() % 4 == 0 ? 7 : random() % 4], 8);
+        }
         if (random() % 8 == 0) before += pieces[7] + "after";
         const std::string fault = randomFault(random);
         const std::string kept = expectedAfterDrop(before, "DROP");
@@ -114,13 +117,22 @@ TEST(Soak, UpresumeNeverHarmsAnUploadOrARecord) {
         bool between = std::find(states.begin(), states.end(), now) != states.end() || (!node.has("PCB/RESCUE.LOG") && earlier.empty());
         EXPECT_TRUE(between) << now.size() << " bytes";
         for (const auto& [name, size] : uploads) {
-            if (now.find(Node::record(name, size)) != std::string::npos) {
-                EXPECT_TRUE(node.get("RESUME/" + name) == partialBytes(size)) << name;
-            }
+            // A copy is whole or gone, and a record has its copy.
+            if (node.has("RESUME/" + name)) EXPECT_TRUE(node.get("RESUME/" + name) == partialBytes(size)) << name;
+            if (now.find(Node::record(name, size)) != std::string::npos) EXPECT_TRUE(node.has("RESUME/" + name)) << name;
         }
         if (run.exitCode == 0) {
             EXPECT_TRUE(now == states.back());
-        } else if (run.exitCode != 1) {  // 1: a failing presence test hid the transfer log
+        } else if (run.exitCode == 1) {
+            // Only a failing presence test of the transfer log (the third
+            // open and close of a run) hides it: nothing is done.
+            bool presenceTest = fault.rfind("open:3:", 0) == 0 || fault.rfind("close:3:", 0) == 0 ||
+                                (fault.rfind("any:", 0) == 0 && (run.err.rfind("dosfault: open", 0) == 0 ||
+                                                                  run.err.rfind("dosfault: close", 0) == 0));
+            EXPECT_TRUE(presenceTest) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(now, earlier);
+        } else {
             EXPECT_EQ(run.exitCode, faultExitCode(fault));
             EXPECT_EQ(run.out.empty(), run.exitCode == 255) << run.out;
         }

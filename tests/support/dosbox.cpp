@@ -60,7 +60,10 @@ bool runOne(const DosJob& job, const std::string& programFolder) {
     }
     command += "dosbox -conf '" + config + "' > '" + home + "/log.txt' 2>&1";
     system(command.c_str());
-    return fileExists(job.directory + "/DONE.TXT");
+    bool done = fileExists(job.directory + "/DONE.TXT");
+    std::error_code ignored;
+    if (done) std::filesystem::remove_all(home, ignored);  // kept, with DOSBox's log, when the job stood still
+    return done;
 }
 
 }  // namespace

@@ -280,7 +280,10 @@ bool runOne(FreeDosJob& freeDosJob, const std::string& programDisk) {
     waitpid(qemu, &status, 0);
     copyBack(disk + partition, job.directory);
     if (floppy.kind == FreeDosFloppy::disk) copyBack(floppyImage, floppy.directory);
-    return fileExists(job.directory + "/DONE.TXT");
+    bool done = fileExists(job.directory + "/DONE.TXT");
+    std::error_code ignored;
+    if (done) std::filesystem::remove_all(work, ignored);  // kept, with QEMU's log, when the job stood still
+    return done;
 }
 
 }  // namespace

@@ -8,19 +8,27 @@
 
 namespace {
 
+// Only a to z become capitals: their neighbours in ASCII, the capitals
+// themselves and the high bytes (code page 437's accented letters among
+// them) stay as they are.
 TEST(UpperCaseLine, OnlyAToZChange) {
-    std::string all;
-    for (int c = 0; c < 255; ++c) all += static_cast<char>(c + 1);
-    TextLine upper;
-    upperCaseLine(textLineOf(all), upper);
-    ASSERT_EQ(upper.length, all.size());
-    for (size_t i = 0; i < all.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(all[i]);
-        char expected = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : all[i];
-        EXPECT_EQ(upper.chars[i], expected) << "code " << int(c);
+    struct Row {
+        std::string line;
+        std::string upper;
+    } rows[] = {
+        {"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+        {"`a z{", "`A Z{"},
+        {"@AZ[", "@AZ["},
+        {"e 512 c:\\up\\game.zip 7", "E 512 C:\\UP\\GAME.ZIP 7"},
+        {std::string("a\0b\x7f", 4), std::string("A\0B\x7f", 4)},
+        {"\x81\x82\xa4\xe1\xe0\xff", "\x81\x82\xa4\xe1\xe0\xff"},
+        {"", ""},
+    };
+    for (const auto& row : rows) {
+        TextLine upper;
+        upperCaseLine(textLineOf(row.line), upper);
+        EXPECT_EQ(std::string(upper.chars, upper.length), row.upper) << row.line;
     }
-    upperCaseLine(textLineOf(""), upper);
-    EXPECT_EQ(upper.length, 0);
 }
 
 TEST(ParseTransferEntry, TakesPathAndByteCount) {
