@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the programs optimised and runs the benchmarks:
-#   bench/run.sh              both, at their default sizes
+#   bench/run.sh              both Linux benchmarks, at their default sizes
 #   bench/run.sh linedrop [MIB ...] / bench/run.sh upresume [MIB ...]
+#   bench/run.sh dos [MIB ...]  the .COM programs inside DOSBox (needs dosbox)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
@@ -15,4 +16,7 @@ if [ "$which" = both ] || [ "$which" = linedrop ]; then
 fi
 if [ "$which" = both ] || [ "$which" = upresume ]; then
   python3 "$root/bench/upresume_bench.py" "$build/upresume" "$build/copy2048" "$@"
+fi
+if [ "$which" = dos ]; then
+  python3 "$root/bench/dos_bench.py" "$build/dos" "$@"
 fi

@@ -84,6 +84,13 @@ size_t findByte(const char* bytes, size_t count, char wanted) {
         [&](const char* at, size_t) { return *at == wanted; });
 }
 
+size_t findLastByte(const char* bytes, size_t count, char wanted) {
+    for (size_t i = count; i > 0; --i) {
+        if (bytes[i - 1] == wanted) return i - 1;
+    }
+    return count;
+}
+
 size_t findByteNotBefore(const char* bytes, size_t count, char wanted, char follower) {
     const Block wantedPattern = everyByte(wanted);
     const Block followerPattern = everyByte(follower);

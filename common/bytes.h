@@ -11,6 +11,9 @@ inline void moveBytes(char* to, const char* from, size_t count) { __builtin_memm
 // The offset of the first byte equal to wanted, or count when there is none.
 size_t findByte(const char* bytes, size_t count, char wanted);
 
+// The offset of the last byte equal to wanted, or count when there is none.
+size_t findLastByte(const char* bytes, size_t count, char wanted);
+
 // The offset of the first byte equal to wanted that follower does not
 // directly follow within the block, or count when there is none.
 size_t findByteNotBefore(const char* bytes, size_t count, char wanted, char follower);

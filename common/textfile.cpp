@@ -18,6 +18,7 @@ void startFile(TextFile& file, DosHandle handle, TextMode mode, bool standardHan
     file.isDevice = false;
     file.locked = false;
     file.textEnded = false;
+    file.bytesOnly = false;
     file.start = 0;
     file.end = 0;
     file.flushed = 0;
@@ -93,6 +94,11 @@ void textOpenRead(TextFile& file, const TextLine& name) {
     startFile(file, handle, textReading, name.length == 0);
 }
 
+void textOpenReadBytes(TextFile& file, const TextLine& name) {
+    textOpenRead(file, name);
+    file.bytesOnly = true;
+}
+
 void textCreate(TextFile& file, const TextLine& name) {
     DosHandle handle = dosStandardOutput;
     if (name.length != 0) checkIo(operationCreate, dosCreate(name.chars, name.length, &handle));
@@ -157,7 +163,7 @@ void textFill(TextFile& file) {
     if (file.end == textBufferSize) return;
     size_t got;
     checkIo(operationRead, dosRead(file.handle, file.buffer + file.end, textBufferSize - file.end, &got));
-    size_t mark = findByte(file.buffer + file.end, got, ctrlZ);
+    size_t mark = file.bytesOnly ? got : findByte(file.buffer + file.end, got, ctrlZ);
     if (got == 0 || mark < got) file.textEnded = true;
     file.end += mark;
 }

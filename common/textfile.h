@@ -31,6 +31,7 @@ struct TextFile {
     bool isDevice;      // writing: every write goes out at once
     bool locked;        // appending: holds the file's lock (filelock.h)
     bool textEnded;     // reading: nothing of the text follows buffer[end]
+    bool bytesOnly;     // reading: no Ctrl-Z ends the text
     size_t start;       // reading: the unread text is buffer[start, end)
     size_t end;         // writing: the pending bytes are buffer[0, end)
     uint64_t flushed;   // writing: bytes already handed to the file
@@ -39,6 +40,9 @@ struct TextFile {
 
 // Opens an existing file for reading, with read-only access.
 void textOpenRead(TextFile& file, const TextLine& name);
+// The same for a file that holds no Ctrl-Z (one the program wrote itself):
+// its bytes are taken as they are, without looking for one.
+void textOpenReadBytes(TextFile& file, const TextLine& name);
 // Creates a file, or empties an existing one, for writing.
 void textCreate(TextFile& file, const TextLine& name);
 // Creates a file for appending (as textAppend) only if none exists under

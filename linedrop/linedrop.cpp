@@ -57,9 +57,10 @@ void writeKeptLines(size_t from, size_t to) {
 // Where the line holding chars[at] starts, when a line starts at from:
 // after the last CR before at, and after the LF that belongs to that CR.
 size_t lineStartBefore(const char* chars, size_t from, size_t at) {
-    size_t start = at;
-    while (start > from && chars[start - 1] != '\r') --start;
-    if (start > from && start < at && chars[start] == '\n') ++start;
+    size_t lastCr = findLastByte(chars + from, at - from, '\r');
+    if (lastCr == at - from) return from;
+    size_t start = from + lastCr + 1;
+    if (start < at && chars[start] == '\n') ++start;
     return start;
 }
 
@@ -185,7 +186,7 @@ void programMain() {
     textClose(run.temporary);
     textClose(run.target);
     textRewrite(run.target, run.targetName);
-    textOpenRead(run.temporary, run.temporaryName);
+    textOpenReadBytes(run.temporary, run.temporaryName);  // it holds only the kept text
     copyBackPass();
 
     textClose(run.target);

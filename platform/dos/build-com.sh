@@ -2,7 +2,8 @@
 # Builds one DOS .COM program from the same sources as the host build, with
 # the host g++ in 16-bit mode and GNU ld. Usage:
 #   build-com.sh OUTPUT.COM WORKDIR SOURCE.cpp ...
-# The platform's own files (start-up, DOS services, screen, runtime) are
+# The platform's own files (start-up, DOS services, screen, byte searches,
+# runtime) are
 # added here. Prints the image's size; fails when it outgrows 64 KiB.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,7 +24,7 @@ compile() {
 }
 g++ -m32 -c "$here/start.S" -o "$work/start.o"
 objects+=("$work/start.o")
-for source in "$@" "$here/dosservices_dos.cpp" "$here/screen_dos.cpp"; do compile "$source"; done
+for source in "$@" "$here/dosservices_dos.cpp" "$here/screen_dos.cpp" "$here/bytes_dos.cpp"; do compile "$source"; done
 compile "$here/runtime.cpp" -fno-builtin -fno-tree-loop-distribute-patterns
 elf="$work/$(basename "$output").elf"
 ld -m elf_i386 --no-warn-rwx-segments -T "$here/com.ld" --gc-sections -Map "$elf.map" -o "$elf" "${objects[@]}"

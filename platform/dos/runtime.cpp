@@ -1,31 +1,35 @@
-// The few library routines the compiler itself calls in freestanding code.
-// Compiled with -fno-builtin -fno-tree-loop-distribute-patterns, so that
-// these loops are not turned back into calls of themselves.
+// The few library routines the compiler itself calls in freestanding code,
+// with the x86 string instructions: rep movsd moves four bytes a step.
+// (g++ -m16 assembles them with 32-bit addressing, ESI/EDI/ECX.) The
+// direction flag is clear, as start-up leaves it, except for a move down
+// into an overlapping block, which runs backwards.
 #include <stddef.h>
 
 extern "C" {
 
 void* memcpy(void* to, const void* from, size_t count) {
-    char* t = static_cast<char*>(to);
-    const char* f = static_cast<const char*>(from);
-    for (size_t i = 0; i < count; ++i) t[i] = f[i];
+    void* at = to;
+    size_t words = count / 4;
+    size_t rest = count % 4;
+    asm volatile("rep movsl" : "+D"(at), "+S"(from), "+c"(words) : : "memory");
+    asm volatile("rep movsb" : "+D"(at), "+S"(from), "+c"(rest) : : "memory");
     return to;
 }
 
 void* memmove(void* to, const void* from, size_t count) {
     char* t = static_cast<char*>(to);
     const char* f = static_cast<const char*>(from);
-    if (t < f) {
-        for (size_t i = 0; i < count; ++i) t[i] = f[i];
-    } else {
-        for (size_t i = count; i > 0; --i) t[i - 1] = f[i - 1];
-    }
+    if (t <= f || t >= f + count) return memcpy(to, from, count);
+    // The blocks overlap with the destination above: from the last byte down.
+    const char* lastFrom = f + count - 1;
+    char* lastTo = t + count - 1;
+    asm volatile("std\n\trep movsb\n\tcld" : "+D"(lastTo), "+S"(lastFrom), "+c"(count) : : "memory");
     return to;
 }
 
 void* memset(void* to, int value, size_t count) {
-    char* t = static_cast<char*>(to);
-    for (size_t i = 0; i < count; ++i) t[i] = static_cast<char>(value);
+    void* at = to;
+    asm volatile("rep stosb" : "+D"(at), "+c"(count) : "a"(value) : "memory");
     return to;
 }
 

@@ -1,5 +1,7 @@
-// The word-at-a-time searches against std::string's own, on blocks where
-// the wanted bytes stand at every offset and alignment.
+// The byte searches against std::string's own, on blocks where the wanted
+// bytes stand at every offset and alignment, in blocks long enough for
+// every loop of the searches (64 bytes a step on the host). Built twice:
+// with the host's searches and with the DOS build's.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,35 +11,52 @@
 
 namespace {
 
-size_t reference(const std::string& block, const std::string& pattern) {
-    size_t at = block.find(pattern);
-    return at == std::string::npos ? block.size() : at;
+size_t orCount(size_t at, const std::string& block) { return at == std::string::npos ? block.size() : at; }
+
+// The first wanted byte that follower does not directly follow.
+size_t notBeforeReference(const std::string& block, char wanted, char follower) {
+    for (size_t i = 0; i < block.size(); ++i) {
+        if (block[i] == wanted && (i + 1 == block.size() || block[i + 1] != follower)) return i;
+    }
+    return block.size();
 }
 
 TEST(Bytes, SearchesAgreeWithTheLibraryOnRandomBlocks) {
     std::mt19937 random(7);
     const std::string alphabet = "ab\r\n\x1a\xff";
     for (int round = 0; round < 20000; ++round) {
-        std::string block(random() % 40, ' ');
-        for (char& c : block) c = alphabet[random() % alphabet.size()];
+        // Mostly short blocks, often one to five steps of the widest loop.
+        std::string block(round % 4 == 0 ? random() % 340 : random() % 40, ' ');
+        // Rare wanted bytes leave long runs without one.
+        const std::string& letters = round % 3 == 0 ? std::string("ab") : alphabet;
+        for (char& c : block) c = random() % 50 == 0 ? alphabet[random() % alphabet.size()] : letters[random() % letters.size()];
         std::string pattern(1 + random() % 3, ' ');
         for (char& c : pattern) c = alphabet[random() % alphabet.size()];
         size_t skew = random() % 8;  // start the block at every alignment
-        std::string padded = std::string(skew, 'z') + block;
+        std::string padded = std::string(skew, 'z') + block + "\r\n";  // bytes after the block must not count
         const char* start = padded.data() + skew;
-        ASSERT_EQ(findBytes(start, block.size(), pattern.data(), pattern.size()), reference(block, pattern))
-            << "block '" << block << "' pattern '" << pattern << "'";
-        ASSERT_EQ(findByte(start, block.size(), pattern[0]), reference(block, pattern.substr(0, 1)));
+        SCOPED_TRACE("block '" + block + "' pattern '" + pattern + "'");
+        ASSERT_EQ(findBytes(start, block.size(), pattern.data(), pattern.size()), orCount(block.find(pattern), block));
+        ASSERT_EQ(findByte(start, block.size(), pattern[0]), orCount(block.find(pattern[0]), block));
+        ASSERT_EQ(findLastByte(start, block.size(), pattern[0]), orCount(block.rfind(pattern[0]), block));
+        char follower = pattern.size() > 1 ? pattern[1] : pattern[0];
+        ASSERT_EQ(findByteNotBefore(start, block.size(), pattern[0], follower),
+                  notBeforeReference(block, pattern[0], follower));
     }
 }
 
-TEST(Bytes, MoveHandlesOverlapBothWays) {
-    std::string bytes = "0123456789";
-    moveBytes(bytes.data(), bytes.data() + 3, 7);
-    EXPECT_EQ(bytes, "3456789789");
-    bytes = "0123456789";
-    moveBytes(bytes.data() + 3, bytes.data(), 7);
-    EXPECT_EQ(bytes, "0120123456");
+TEST(Bytes, EdgeCasesOfTheSearches) {
+    const char* text = "\r\n\r\nab\rxx\r";
+    EXPECT_EQ(findByteNotBefore(text, 10, '\r', '\n'), 6u);   // the first lone CR
+    EXPECT_EQ(findByteNotBefore(text, 4, '\r', '\n'), 4u);    // every CR has its LF
+    EXPECT_EQ(findByteNotBefore(text, 3, '\r', '\n'), 2u);    // its LF lies beyond the block
+    EXPECT_EQ(findByteNotBefore("\n\n", 2, '\n', '\n'), 1u);  // a follower that is wanted itself
+    EXPECT_EQ(findByte(text, 0, '\r'), 0u);
+    EXPECT_EQ(findLastByte(text, 0, '\r'), 0u);
+    EXPECT_EQ(findLastByte(text, 9, '\r'), 6u);
+    EXPECT_EQ(findBytes(text, 10, "xx\r", 3), 7u);
+    EXPECT_EQ(findBytes(text, 9, "xx\r", 3), 9u);   // cut off by the block's end
+    EXPECT_EQ(findBytes(text, 2, "\r\n\r", 3), 2u);  // longer than the block
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Times the DOS programs inside DOSBox at fixed cycles against the bare I/O
+they cannot do without.
+
+Usage: dos_bench.py DOS_PROGRAMS_DIR [MIB ...]   (default sizes: 1 4 16)
+
+One DOSBox session (cycles=fixed 100000, a 386, the normal core) runs, for
+each size and RUNS times alternately: LINEDROP.COM on a BBS-like file list
+and BAREIO.COM doing only its I/O (the list to KRV_COOL.TMP in 16 KiB
+blocks, back, and the temporary file deleted); UPRESUME.COM rescuing one
+partial upload and BAREIO.COM copying it in 2048-byte blocks. TICKS.COM
+reads the emulated clock before and after each run, so the times are
+emulated seconds, whatever the host's load. Every output is checked byte for
+byte; the medians and the ratios are printed as a Markdown table.
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DATA = os.path.join(HERE, "data")
+DROP = "NUKEDFILE"
+RUNS = 5
+PIT_HZ = 1193182
+
+
+def file_list(mib):
+    path = os.path.join(DATA, "list-%d.txt" % mib)
+    if not os.path.exists(path):
+        os.makedirs(DATA, exist_ok=True)
+        subprocess.run([sys.executable, os.path.join(HERE, "make_file_list.py"), path, str(mib), DROP], check=True)
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def partial(size):
+    return bytes((i * 7 + i // 251) & 0xFF for i in range(size))
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def main():
+    programs, sizes = os.path.abspath(sys.argv[1]), [int(a) for a in sys.argv[2:]] or [1, 4, 16]
+    work = tempfile.mkdtemp(prefix="krvbench.")
+    try:
+        drive = os.path.join(work, "c")
+        home = os.path.join(work, "home")
+        os.makedirs(home)
+        write(os.path.join(drive, "NODE1.CFG"), b"\r\n\r\n\r\n\r\nC:\\RESUME\\\r\nC:\\PCB\\RESCUE.LOG\r\nC:\\PCB\\\r\n")
+        write(os.path.join(drive, "PCB", "PCBOARD.SYS"), b"P" * 84 + b"JOHN DOE".ljust(25) + b"P" * 19)
+        write(os.path.join(drive, "HAND.TXT"), b"HANDOFF 1\r\n")
+        os.makedirs(os.path.join(drive, "RESUME"))
+        batch = ["@echo off", "set PCBDRIVE=C:", "set PCBDIR=\\PCB", "set PCBNODE=1", "D:\\TICKS MODE2 > NUL"]
+        expected = {}
+        for mib in sizes:
+            data = file_list(mib)
+            write(os.path.join(drive, "LIST%d.TXT" % mib), data)
+            lines = data.split(b"\r\n")[:-1]
+            kept = b"".join(line + b"\r\n" for line in lines if DROP.encode() not in line)
+            upload = partial(mib << 20)
+            write(os.path.join(drive, "UP", "A%d.ZIP" % mib), upload)
+            write(os.path.join(drive, "PCB", "LOG%d.TXT" % mib),
+                  b"E %d 38400 bps 3324 cps 0 errors 6 1024 C:\\UP\\A%d.ZIP 1177\r\n" % (mib << 20, mib))
+            for run in range(RUNS):
+                tag = "%d_%d" % (mib, run)
+                for program, output in (("D:\\LINEDROP WORK.TXT " + DROP, "L"), ("D:\\BAREIO WORK.TXT", "B")):
+                    batch += ["copy LIST%d.TXT WORK.TXT > NUL" % mib, "D:\\TICKS >> T.TXT", program,
+                              "D:\\TICKS >> T.TXT", "ren WORK.TXT %s%s.TXT" % (output, tag)]
+                    expected[output + tag + ".TXT"] = kept if output == "L" else data
+                batch += ["copy HAND.TXT PCB\\CONFKRV.1 > NUL", "set DSZLOG=LOG%d.TXT" % mib,
+                          "D:\\TICKS >> T.TXT", "D:\\UPRESUME NODE1.CFG", "D:\\TICKS >> T.TXT",
+                          "ren RESUME\\A%d.ZIP U%s.ZIP" % (mib, tag),
+                          "D:\\TICKS >> T.TXT", "D:\\BAREIO COPY UP\\A%d.ZIP RESUME\\C%s.ZIP" % (mib, tag),
+                          "D:\\TICKS >> T.TXT"]
+                expected["RESUME/U%s.ZIP" % tag] = upload
+                expected["RESUME/C%s.ZIP" % tag] = upload
+        batch.append("echo done> DONE.TXT")
+        write(os.path.join(drive, "RUN.BAT"), "\r\n".join(batch).encode() + b"\r\n")
+        config = os.path.join(home, "dosbox.conf")
+        with open(config, "w") as f:
+            f.write("[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncputype=386\ncore=normal\n"
+                    "cycles=fixed 100000\n[dos]\nkeyboardlayout=none\n[midi]\nmpu401=none\nmididevice=none\n"
+                    "[sblaster]\nsbtype=none\n[speaker]\npcspeaker=false\ntandy=off\n[autoexec]\n"
+                    'mount c "%s"\nmount d "%s"\nc:\ncall RUN.BAT\nexit\n' % (drive, programs))
+        environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=home, TZ="UTC")
+        with open(os.path.join(home, "log.txt"), "w") as log:
+            subprocess.run(["dosbox", "-conf", config], cwd=home, env=environment, stdout=log, stderr=log)
+        if not os.path.exists(os.path.join(drive, "DONE.TXT")):
+            sys.exit("DOSBox did not finish; see " + home)
+        for name, data in expected.items():
+            with open(os.path.join(drive, name), "rb") as f:
+                if f.read() != data:
+                    sys.exit("wrong output: " + name)
+        with open(os.path.join(drive, "T.TXT")) as f:
+            stamps = [(int(t, 16), int(c, 16) or 65536) for t, c in (line.split() for line in f if line.strip())]
+        seconds = [((t2 - t1) * 65536 + c1 - c2) / PIT_HZ
+                   for (t1, c1), (t2, c2) in zip(stamps[0::2], stamps[1::2])]
+        print("| MiB | LINEDROP.COM | bare I/O, 16 KiB blocks | ratio | UPRESUME.COM | bare 2048-byte copy | ratio |")
+        print("|---|---|---|---|---|---|---|")
+        at = 0
+        for mib in sizes:
+            runs = [seconds[at + 4 * r: at + 4 * r + 4] for r in range(RUNS)]
+            at += 4 * RUNS
+            medians = [statistics.median(run[k] for run in runs) for k in range(4)]
+            print("| %d | %.3f s | %.3f s | %.2fx | %.3f s | %.3f s | %.3fx |" % (
+                mib, medians[0], medians[1], medians[0] / medians[1], medians[2], medians[3], medians[2] / medians[3]))
+    finally:
+        if not os.environ.get("BENCH_KEEP"):
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
