@@ -3,8 +3,8 @@
 # the host g++ in 16-bit mode and GNU ld. Usage:
 #   build-com.sh OUTPUT.COM WORKDIR SOURCE.cpp ...
 # The platform's own files (start-up, DOS services, screen, byte searches,
-# runtime) are
-# added here. Prints the image's size; fails when it outgrows 64 KiB.
+# runtime) are added here. Prints the image's size; fails when it outgrows
+# 64 KiB.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 output=$1 work=$2
