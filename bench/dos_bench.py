@@ -59,6 +59,7 @@ def main():
         os.makedirs(os.path.join(drive, "RESUME"))
         batch = ["@echo off", "set PCBDRIVE=C:", "set PCBDIR=\\PCB", "set PCBNODE=1", "D:\\TICKS MODE2 > NUL"]
         expected = {}
+        records = b""
         for mib in sizes:
             data = file_list(mib)
             write(os.path.join(drive, "LIST%d.TXT" % mib), data)
@@ -81,6 +82,8 @@ def main():
                           "D:\\TICKS >> T.TXT"]
                 expected["RESUME/U%s.ZIP" % tag] = upload
                 expected["RESUME/C%s.ZIP" % tag] = upload
+                records += b"JOHN DOE".ljust(25) + b" A%d.ZIP %d C:\\UP\\A%d.ZIP HANDOFF 1\r\n" % (mib, mib << 20, mib)
+        expected["PCB/RESCUE.LOG"] = records
         batch.append("echo done> DONE.TXT")
         write(os.path.join(drive, "RUN.BAT"), "\r\n".join(batch).encode() + b"\r\n")
         config = os.path.join(home, "dosbox.conf")
