@@ -82,13 +82,15 @@ bool makeName(DosName& out, const char* name, size_t length) {
 
 uint16_t offsetOf(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
-// The handles the program opened itself and has not closed, by number.
+// Sets of handles, one bit each: those the program opened itself and has
+// not closed, and those holding the lock.
 uint32_t ownHandles;
+uint32_t lockedHandles;
 
-void noteOwnHandle(DosHandle handle, bool open) {
+void noteHandle(uint32_t& handles, DosHandle handle, bool in) {
     if (handle >= 32) return;
-    if (open) ownHandles |= 1u << handle;
-    else ownHandles &= ~(1u << handle);
+    if (in) handles |= 1u << handle;
+    else handles &= ~(1u << handle);
 }
 
 uint16_t callOnName(uint16_t function, const char* name, size_t length, DosHandle* ax) {
@@ -102,12 +104,9 @@ uint16_t callOnName(uint16_t function, const char* name, size_t length, DosHandl
 
 uint16_t openOnName(uint16_t function, const char* name, size_t length, DosHandle* handle) {
     uint16_t error = callOnName(function, name, length, handle);
-    if (error == 0) noteOwnHandle(*handle, true);
+    if (error == 0) noteHandle(ownHandles, *handle, true);
     return error;
 }
-
-// The handles holding the lock, by number.
-uint32_t lockedHandles;
 
 // The locked byte: far beyond the end of any text file, and below 2 GiB,
 // where every redirector takes an offset.
@@ -138,7 +137,7 @@ void closeOwnFiles() {
     if (incomplete.marked) {
         DosRegisters close = {0x3E00, incomplete.handle, 0, 0, 0, 0};
         callDosChecked(close);
-        noteOwnHandle(incomplete.handle, false);
+        noteHandle(ownHandles, incomplete.handle, false);
         DosRegisters remove = {0x4100, 0, 0, offsetOf(incomplete.name.chars), 0, 0};
         callDosChecked(remove);
         incomplete.marked = false;
@@ -211,18 +210,18 @@ uint16_t dosTruncate(DosHandle handle) {
 
 uint16_t dosClose(DosHandle handle) {
     DosRegisters r = {0x3E00, handle, 0, 0, 0, 0};
-    noteOwnHandle(handle, false);  // DOS frees the handle also when the close fails
+    noteHandle(ownHandles, handle, false);  // DOS frees the handle also when the close fails
     return callDosChecked(r);
 }
 
 uint16_t dosLock(DosHandle handle) {
     uint16_t error = lockRegion(handle, 0);
-    if (error == 0 && handle < 32) lockedHandles |= 1u << handle;
+    if (error == 0) noteHandle(lockedHandles, handle, true);
     return error;
 }
 
 uint16_t dosUnlock(DosHandle handle) {
-    if (handle < 32) lockedHandles &= ~(1u << handle);
+    noteHandle(lockedHandles, handle, false);
     return lockRegion(handle, 1);
 }
 

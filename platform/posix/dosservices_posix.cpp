@@ -397,22 +397,30 @@ uint16_t dosDelete(const char* name, size_t nameLength) {
 // The lock is flock's: it belongs to the open file, so other descriptors
 // of the same file, closed or truncated meanwhile, leave it in place, and
 // the system drops it when the process ends.
+namespace {
+
+// flock's answer as DOS gives it: a file system without locks is DOS
+// without SHARE.
+uint16_t flockResult(int result, FaultKind operation) {
+    if (result == 0) return 0;
+    if (errno == EWOULDBLOCK) return dosLockViolation;
+    if (errno == EOPNOTSUPP || errno == ENOLCK) return dosInvalidFunction;
+    return dosErrorFromErrno(errno, operation);
+}
+
+}  // namespace
+
 uint16_t dosLock(DosHandle handle) {
     FaultOutcome fault = injectedFault(faultLock);
     if (fault.error != 0) return fault.error;
     if (fault.lockHeld) return dosLockViolation;
-    if (flock(handle, LOCK_EX | LOCK_NB) == 0) return 0;
-    if (errno == EWOULDBLOCK) return dosLockViolation;
-    if (errno == EOPNOTSUPP || errno == ENOLCK) return dosInvalidFunction;  // a file system without locks
-    return dosErrorFromErrno(errno, faultLock);
+    return flockResult(flock(handle, LOCK_EX | LOCK_NB), faultLock);
 }
 
 uint16_t dosUnlock(DosHandle handle) {
     FaultOutcome fault = injectedFault(faultUnlock);
     if (fault.error != 0) return fault.error;
-    if (flock(handle, LOCK_UN) == 0) return 0;
-    if (errno == EOPNOTSUPP || errno == ENOLCK) return dosInvalidFunction;
-    return dosErrorFromErrno(errno, faultUnlock);
+    return flockResult(flock(handle, LOCK_UN), faultUnlock);
 }
 
 void dosWaitBriefly() {
@@ -441,13 +449,6 @@ bool dosSameFile(const char* first, size_t firstLength, const char* second, size
            strcasecmp(paths[0].c_str() + slash[0] + 1, paths[1].c_str() + slash[1] + 1) == 0;
 }
 
-// The file dosMarkIncomplete names, for the end of the program (also from
-// the SIGINT handler: close and unlink may be called there).
-namespace {
-volatile sig_atomic_t incompleteHandle = -1;
-char incompletePath[4096];
-}  // namespace
-
 uint16_t dosIsDevice(DosHandle handle, bool* isDevice) {
     FaultOutcome fault = injectedFault(faultDevice);
     if (fault.error != 0) return fault.error;
@@ -467,6 +468,13 @@ size_t dosCommandTail(char* tail, size_t capacity) {
     }
     return length;
 }
+
+// The file dosMarkIncomplete names, for the end of the program (also from
+// the SIGINT handler: close and unlink may be called there).
+namespace {
+volatile sig_atomic_t incompleteHandle = -1;
+char incompletePath[4096];
+}  // namespace
 
 void dosMarkIncomplete(const char* name, size_t nameLength, DosHandle handle) {
     std::string path;

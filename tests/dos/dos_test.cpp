@@ -336,19 +336,6 @@ TEST_P(Dos, DevicesAreNeitherUploadsNorTargets) {
     }
 }
 
-// The text screen, read back from video memory after the run.
-struct Cells {
-    std::string bytes;
-    std::string text(int row) const {
-        std::string line;
-        for (int column = 0; column < 80; ++column) line += bytes[(row * 80 + column) * 2];
-        return line.substr(0, line.find_last_not_of(' ') + 1);
-    }
-    int colours(int row, int column) const { return static_cast<unsigned char>(bytes[(row * 80 + column) * 2 + 1]); }
-    int cursorRow() const { return static_cast<unsigned char>(bytes[4001]); }
-    int cursorColumn() const { return static_cast<unsigned char>(bytes[4000]); }
-};
-
 TEST_P(Dos, UpresumeScreenInVideoMemory) {
     Node rescues;
     rescues.log({dszEntry('E', 900, rescues.upload("A.ZIP", 900)), dszEntry('E', 9, rescues.upload("B.ZIP", 8)),
@@ -367,7 +354,7 @@ TEST_P(Dos, UpresumeScreenInVideoMemory) {
     }
     ASSERT_TRUE(run(jobs));
 
-    Cells screen{readFile(rescues.path("SCREEN.BIN"))};
+    ScreenCells screen{readFile(rescues.path("SCREEN.BIN"))};
     ASSERT_EQ(screen.bytes.size(), 4002u);
     EXPECT_EQ(outcomeIn(rescues.dir.path).out, "");
     EXPECT_EQ(screen.text(0), "KaRVoN upload resume  v1.91                      Coded by   nOx5 and PiM");
@@ -379,7 +366,7 @@ TEST_P(Dos, UpresumeScreenInVideoMemory) {
     EXPECT_EQ(screen.cursorRow(), 3 + 3);    // three rescues, one empty line each
     EXPECT_EQ(screen.cursorColumn(), 0);
 
-    Cells message{readFile(noArgument.path("SCREEN.BIN"))};
+    ScreenCells message{readFile(noArgument.path("SCREEN.BIN"))};
     int row = message.cursorRow() - 1;
     EXPECT_EQ(message.text(row), " Specify path and name of config file!");
     EXPECT_EQ(message.colours(row, 1), 0x07);  // the start-up colours of DOSBox's prompt
@@ -388,7 +375,7 @@ TEST_P(Dos, UpresumeScreenInVideoMemory) {
 
     // The start-up background stays, without the blink: the screen is
     // cleared white on blue and the banner is dark grey on blue.
-    Cells blue{readFile(onBlue.path("SCREEN.BIN"))};
+    ScreenCells blue{readFile(onBlue.path("SCREEN.BIN"))};
     EXPECT_EQ(blue.text(0), "KaRVoN upload resume  v1.91                      Coded by   nOx5 and PiM");
     EXPECT_EQ(blue.colours(0, 0), 0x18);
     EXPECT_EQ(blue.colours(1, 0), 0x1F);

@@ -194,18 +194,6 @@ TEST_F(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
     runRows(rows);
 }
 
-// The text screen as SCREEN.COM left it in SCREEN.BIN.
-struct Screen {
-    std::string bytes;
-    std::string text(int row) const {
-        std::string line;
-        for (int column = 0; column < 80; ++column) line += bytes[(row * 80 + column) * 2];
-        return line.substr(0, line.find_last_not_of(' ') + 1);
-    }
-    int colours(int row, int column) const { return static_cast<unsigned char>(bytes[(row * 80 + column) * 2 + 1]); }
-    int cursorRow() const { return static_cast<unsigned char>(bytes[4001]); }
-};
-
 const char* const banner = "Now checking for resume files";
 const size_t largeUpload = 12 << 20;
 
@@ -217,7 +205,7 @@ void largeRescue(Node& node, FreeDosJob& job, const char* key) {
 // Ctrl-Break is taken up at the next screen line: "^C" in the program's
 // colours (dark grey) on the line after the banner, where the cursor was.
 void breakShownAfterBanner(const Node& node) {
-    Screen screen{node.get("SCREEN.BIN")};
+    ScreenCells screen{node.get("SCREEN.BIN")};
     ASSERT_EQ(screen.bytes.size(), 4002u);
     EXPECT_EQ(screen.text(2), " Now checking for resume files");
     EXPECT_EQ(screen.text(3), "^C");

@@ -72,15 +72,17 @@ std::vector<std::string> dosCommand(const std::string& command) { return {comman
 
 bool runInDosBox(std::vector<DosJob>& jobs, const std::string& programFolder) {
     writeFile(programFolder + "/RC.BAT", dosExitCodeBatch());
-    // As many DOSBoxes at a time as there are cores.
+    return runOnEveryCore(jobs.size(), [&](size_t i) { return runOne(jobs[i], programFolder); });
+}
+
+bool runOnEveryCore(size_t count, const std::function<bool(size_t)>& runJob) {
     std::atomic<size_t> next{0};
     std::atomic<bool> all{true};
     std::vector<std::thread> workers;
-    unsigned count = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned w = 0; w < count; ++w) {
+    for (unsigned w = 0, cores = std::max(1u, std::thread::hardware_concurrency()); w < cores; ++w) {
         workers.emplace_back([&] {
-            for (size_t i; (i = next++) < jobs.size();) {
-                if (!runOne(jobs[i], programFolder)) all = false;
+            for (size_t i; (i = next++) < count;) {
+                if (!runJob(i)) all = false;
             }
         });
     }

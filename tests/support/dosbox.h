@@ -2,6 +2,9 @@
 // mounted as C: and made current, with the DOS programs' folder as D:, in
 // which a batch file runs. Jobs run in parallel, one DOSBox each.
 #pragma once
+#include <stddef.h>
+
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +30,10 @@ bool runInDosBox(std::vector<DosJob>& jobs, const std::string& programFolder);
 
 bool dosBoxAvailable();
 
+// Runs runJob(0) to runJob(count - 1), as many at a time as there are
+// cores; true when every one returned true.
+bool runOnEveryCore(size_t count, const std::function<bool(size_t)>& runJob);
+
 // Copies of the named DOS programs in a folder of their own, to be D:.
 struct DosPrograms {
     TempDir dir;
@@ -48,3 +55,18 @@ struct DosOutcome {
     std::string out;
 };
 DosOutcome outcomeIn(const std::string& directory);
+
+// The text screen as SCREEN.COM left it in SCREEN.BIN: 80x25 cells of
+// character and attribute from video memory, then the cursor's column and
+// row.
+struct ScreenCells {
+    std::string bytes;
+    std::string text(int row) const {
+        std::string line;
+        for (int column = 0; column < 80; ++column) line += bytes[(row * 80 + column) * 2];
+        return line.substr(0, line.find_last_not_of(' ') + 1);
+    }
+    int colours(int row, int column) const { return static_cast<unsigned char>(bytes[(row * 80 + column) * 2 + 1]); }
+    int cursorRow() const { return static_cast<unsigned char>(bytes[4001]); }
+    int cursorColumn() const { return static_cast<unsigned char>(bytes[4000]); }
+};

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -311,17 +310,5 @@ bool runInFreeDos(std::vector<FreeDosJob>& jobs, const std::string& programFolde
     TempDir disks;
     std::string programDisk = disks.file("D.IMG");
     if (!makeHardDisk(programDisk, programFolder)) return false;
-    std::atomic<size_t> next{0};
-    std::atomic<bool> all{true};
-    std::vector<std::thread> workers;
-    unsigned count = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned w = 0; w < count; ++w) {
-        workers.emplace_back([&] {
-            for (size_t i; (i = next++) < jobs.size();) {
-                if (!runOne(jobs[i], programDisk)) all = false;
-            }
-        });
-    }
-    for (auto& worker : workers) worker.join();
-    return all;
+    return runOnEveryCore(jobs.size(), [&](size_t i) { return runOne(jobs[i], programDisk); });
 }
