@@ -68,13 +68,6 @@ size_t scan(const char* bytes, size_t count, size_t lookahead, Mark mark, Match 
     return count;
 }
 
-bool sameBytes(const char* a, const char* b, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        if (a[i] != b[i]) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 size_t findByte(const char* bytes, size_t count, char wanted) {
@@ -91,13 +84,23 @@ size_t findLastByte(const char* bytes, size_t count, char wanted) {
     return count;
 }
 
-size_t findByteNotBefore(const char* bytes, size_t count, char wanted, char follower) {
-    const Block wantedPattern = everyByte(wanted);
-    const Block followerPattern = everyByte(follower);
-    return scan(
+size_t findLoneLineEnd(const char* bytes, size_t count) {
+    if (count == 0 || bytes[0] == '\n') return 0;
+    // Offset i is marked when a lone CR stands at i or a lone LF at i + 1.
+    const Block cr = everyByte('\r');
+    const Block lf = everyByte('\n');
+    size_t at = scan(
         bytes, count, 1,
-        [&](const char* at) { return Marks((loadBlock(at) == wantedPattern) & ~(loadBlock(at + 1) == followerPattern)); },
-        [&](const char* at, size_t left) { return *at == wanted && (left == 1 || at[1] != follower); });
+        [&](const char* at) {
+            Marks here = Marks(loadBlock(at) == cr), next = Marks(loadBlock(at + 1) == lf);
+            return Marks((here & ~next) | (next & ~here));
+        },
+        [&](const char* at, size_t left) {
+            bool next = left > 1 && at[1] == '\n';
+            return (at[0] == '\r') != next;
+        });
+    if (at == count) return count;
+    return bytes[at] == '\r' ? at : at + 1;
 }
 
 size_t findBytes(const char* bytes, size_t count, const char* pattern, size_t patternLength) {

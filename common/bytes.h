@@ -14,9 +14,30 @@ size_t findByte(const char* bytes, size_t count, char wanted);
 // The offset of the last byte equal to wanted, or count when there is none.
 size_t findLastByte(const char* bytes, size_t count, char wanted);
 
-// The offset of the first byte equal to wanted that follower does not
-// directly follow within the block, or count when there is none.
-size_t findByteNotBefore(const char* bytes, size_t count, char wanted, char follower);
+// Whether two blocks hold the same bytes. The compiler's own memcmp.
+inline bool sameBytes(const char* a, const char* b, size_t count) { return __builtin_memcmp(a, b, count) == 0; }
+
+// Line ends in text: CR LF, a CR alone, or an LF alone (a file saved on a
+// Unix host).
+
+// The offset of the first line end that is not CR LF within the block: a CR
+// with no LF directly after it, or an LF with no CR directly before it;
+// count when there is none. An LF at offset 0 counts as alone.
+size_t findLoneLineEnd(const char* bytes, size_t count);
+
+// The offset of the first CR or LF, or count when there is none.
+inline size_t findLineEnd(const char* bytes, size_t count) {
+    size_t cr = findByte(bytes, count, '\r');
+    return findByte(bytes, cr, '\n');
+}
+
+// The offset of the last CR or LF, or count when there is none.
+inline size_t findLastLineEnd(const char* bytes, size_t count) {
+    size_t lf = findLastByte(bytes, count, '\n');
+    size_t after = lf == count ? 0 : lf + 1;
+    size_t cr = findLastByte(bytes + after, count - after, '\r');
+    return cr < count - after ? after + cr : lf;
+}
 
 // The offset of the first place where pattern (patternLength >= 1) stands
 // whole within bytes, or count when it stands nowhere.

@@ -72,6 +72,11 @@ void cutAtCtrlZ(TextFile& file) {
         checkIo(operationSeek, dosSeek(file.handle, 0, dosFromEnd, &position));
     }
     file.flushed = position;
+    // A last line cut off without its line end (a crash in the middle of an
+    // append, a hand-edited file) is ended first, in the same write as what
+    // follows it, so no new line continues it. A line before a Ctrl-Z is
+    // continued: that is where the text ended.
+    if (mark == got && got > 0 && tail[got - 1] != '\r' && tail[got - 1] != '\n') textWriteLineEnd(file);
 }
 
 // Starts appending on a handle just opened or created for name: a disk
@@ -99,6 +104,25 @@ void textOpenReadBytes(TextFile& file, const TextLine& name) {
     file.bytesOnly = true;
 }
 
+bool textOpenReadBytesIfPresent(TextFile& file, const TextLine& name) {
+    DosHandle handle;
+    uint16_t error = dosOpen(name.chars, name.length, dosReadOnly, &handle);
+    if (error == dosFileNotFound) return false;
+    checkIo(operationOpen, error);
+    startFile(file, handle, textReading, false);
+    file.bytesOnly = true;
+    return true;
+}
+
+void textRewind(TextFile& file) {
+    requireMode(file, textReading);
+    uint64_t position;
+    checkIo(operationSeek, dosSeek(file.handle, 0, dosFromStart, &position));
+    file.textEnded = false;
+    file.start = 0;
+    file.end = 0;
+}
+
 void textCreate(TextFile& file, const TextLine& name) {
     DosHandle handle = dosStandardOutput;
     if (name.length != 0) checkIo(operationCreate, dosCreate(name.chars, name.length, &handle));
@@ -121,6 +145,11 @@ void textRewrite(TextFile& file, const TextLine& name) {
     if (name.length != 0) {
         checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &handle));
         checkIo(operationTruncate, dosTruncate(handle));
+        // DOS writes a file's directory entry only when the file is closed:
+        // until then a power cut would leave the old size over clusters
+        // already freed.
+        checkIo(operationClose, dosClose(handle));
+        checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &handle));
     }
     startWriting(file, name, handle);
 }
@@ -179,14 +208,14 @@ void textReadLine(TextFile& file, TextLine& line) {
         if (textAtEnd(file)) return;
         const char* chars = file.buffer + file.start;
         size_t count = file.end - file.start;
-        size_t lineEnd = findByte(chars, count, '\r');
+        size_t lineEnd = findLineEnd(chars, count);
         lineAppend(line, chars, lineEnd);
         if (lineEnd == count) {
             file.start = file.end;
             continue;
         }
         file.start += lineEnd + 1;
-        if (!textAtEnd(file) && file.buffer[file.start] == '\n') ++file.start;
+        if (chars[lineEnd] == '\r' && !textAtEnd(file) && file.buffer[file.start] == '\n') ++file.start;
         return;
     }
 }

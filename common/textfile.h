@@ -1,7 +1,7 @@
 // Text files, read and written through one buffer.
 //
-// Reading: a line is the characters up to the next CR; the line end is that
-// CR and one LF directly after it. A lone LF is an ordinary character. A line
+// Reading: a line is the characters up to the next CR or LF; the line end
+// is that CR and one LF directly after it, or an LF alone. A line
 // longer than 255 characters gives its first 255 and the rest is skipped.
 // The text ends at the physical end or at the first Ctrl-Z; reads at the end
 // give empty lines. Writing: each line is followed by CR LF and no Ctrl-Z is
@@ -43,6 +43,11 @@ void textOpenRead(TextFile& file, const TextLine& name);
 // The same for a file that holds no Ctrl-Z (one the program wrote itself):
 // its bytes are taken as they are, without looking for one.
 void textOpenReadBytes(TextFile& file, const TextLine& name);
+// The same for a file that may not exist: false, with nothing opened, when
+// there is none.
+bool textOpenReadBytesIfPresent(TextFile& file, const TextLine& name);
+// Reads the file again from its start.
+void textRewind(TextFile& file);
 // Creates a file, or empties an existing one, for writing.
 void textCreate(TextFile& file, const TextLine& name);
 // Creates a file for appending (as textAppend) only if none exists under
@@ -50,12 +55,15 @@ void textCreate(TextFile& file, const TextLine& name);
 bool textCreateNew(TextFile& file, const TextLine& name);
 // Empties an existing file, opened with read and write access, for
 // writing: the file itself is rewritten (on a host, through a symbolic
-// link, which stays a link).
+// link, which stays a link). The emptied file is closed and opened again
+// before anything is written, so that it reaches the disk as empty.
 void textRewrite(TextFile& file, const TextLine& name);
 // Opens an existing file for writing at its end. A disk file is locked
 // against the other programs that change it (filelock.h) until it is
 // closed, and then its last 128 bytes are searched for a Ctrl-Z and the
-// file is cut at the first one. Standard output is written where it stands.
+// file is cut at the first one; a file that holds none and does not end
+// with a line end gets one before what is written. Standard output is
+// written where it stands.
 void textAppend(TextFile& file, const TextLine& name);
 // Writes what is pending, gives a lock back and closes; closing a closed
 // file is error 103.

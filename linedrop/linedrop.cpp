@@ -3,7 +3,8 @@
 //
 // Lines are kept whole and searched whole, however long; memory stays one
 // buffer per file. The text of FILE ends at its first Ctrl-Z, and what
-// follows that is not carried over. Every kept line is written back with
+// follows that is not carried over. A line ends at CR LF, a CR or an LF
+// (a file saved on a Unix host); every kept line is written back with
 // CR LF. A kept line exists in full, in FILE or in KRV_COOL.TMP, after any
 // single failure: each file is completed and closed before the other one is
 // emptied or deleted. FILE's lock (common/filelock.h), held through a handle
@@ -37,31 +38,28 @@ size_t findDropText(const char* chars, size_t count) {
 }
 
 // Writes the whole lines in target.buffer[from, to) to the temporary file,
-// giving a lone CR its LF and an unended last line its CR LF.
+// each line end (a lone CR or LF) as CR LF, and an unended last line with
+// one.
 void writeKeptLines(size_t from, size_t to) {
     if (from == to) return;
     const char* chars = run.target.buffer;
     size_t position = from;
     for (;;) {
-        size_t loneCr = position + findByteNotBefore(chars + position, to - position, '\r', '\n');
-        if (loneCr == to) break;
-        textWrite(run.temporary, chars + position, loneCr + 1 - position);
-        textWrite(run.temporary, "\n", 1);
-        position = loneCr + 1;
+        size_t lone = position + findLoneLineEnd(chars + position, to - position);
+        if (lone == to) break;
+        textWrite(run.temporary, chars + position, lone - position);
+        textWriteLineEnd(run.temporary);
+        position = lone + 1;
     }
     textWrite(run.temporary, chars + position, to - position);
-    bool ended = chars[to - 1] == '\r' || (to - from >= 2 && chars[to - 1] == '\n' && chars[to - 2] == '\r');
-    if (!ended) textWriteLineEnd(run.temporary);
+    if (chars[to - 1] != '\r' && chars[to - 1] != '\n') textWriteLineEnd(run.temporary);
 }
 
 // Where the line holding chars[at] starts, when a line starts at from:
-// after the last CR before at, and after the LF that belongs to that CR.
+// after the last CR or LF before at.
 size_t lineStartBefore(const char* chars, size_t from, size_t at) {
-    size_t lastCr = findLastByte(chars + from, at - from, '\r');
-    if (lastCr == at - from) return from;
-    size_t start = from + lastCr + 1;
-    if (start < at && chars[start] == '\n') ++start;
-    return start;
+    size_t lastEnd = findLastLineEnd(chars + from, at - from);
+    return lastEnd == at - from ? from : from + lastEnd + 1;
 }
 
 // Filters the whole lines in target.buffer[from, to): the drop text is
@@ -77,14 +75,13 @@ void filterLines(size_t from, size_t to) {
             return;
         }
         writeKeptLines(position, lineStartBefore(chars, position, match));
-        position = match + findByte(chars + match, to - match, '\r');
-        if (position < to) ++position;
-        if (position < to && chars[position] == '\n') ++position;
+        position = match + findLineEnd(chars + match, to - match);
+        if (position < to && chars[position++] == '\r' && position < to && chars[position] == '\n') ++position;
     }
 }
 
 // The end of the whole lines at the front of the unread text: after the
-// last CR (and its LF), or the end of the text.
+// last CR or LF, or the end of the text.
 size_t wholeLinesEnd() {
     const TextFile& in = run.target;
     return in.textEnded ? in.end : lineStartBefore(in.buffer, in.start, in.end);
@@ -105,7 +102,7 @@ void filterLongLine() {
     for (;;) {
         const char* chars = in.buffer + in.start;
         size_t count = in.end - in.start;
-        size_t lineEnd = findByte(chars, count, '\r');
+        size_t lineEnd = findLineEnd(chars, count);
         bool lineEnds = lineEnd < count || in.textEnded;
         size_t searched = lineEnds ? lineEnd : count;
         if (!dropped && findDropText(chars, searched) < searched) {
@@ -118,7 +115,7 @@ void filterLongLine() {
                 textWriteLineEnd(run.temporary);
             }
             in.start += lineEnd < count ? lineEnd + 1 : count;
-            if (lineEnd < count) skipLineFeed();
+            if (lineEnd < count && chars[lineEnd] == '\r') skipLineFeed();
             return;
         }
         size_t passed = count > overlap ? count - overlap : 0;
@@ -152,6 +149,39 @@ void copyBackPass() {
     }
 }
 
+// Whether the target's text is the first part of the temporary file's
+// bytes, and shorter.
+bool targetStartsTemporary() {
+    TextFile& target = run.target;
+    TextFile& temporary = run.temporary;
+    for (;;) {
+        bool targetEnded = textAtEnd(target);
+        if (textAtEnd(temporary)) return false;
+        if (targetEnded) return true;
+        size_t targetCount = target.end - target.start;
+        size_t temporaryCount = temporary.end - temporary.start;
+        size_t count = targetCount < temporaryCount ? targetCount : temporaryCount;
+        if (!sameBytes(target.buffer + target.start, temporary.buffer + temporary.start, count)) return false;
+        target.start += count;
+        temporary.start += count;
+    }
+}
+
+// A KRV_COOL.TMP left by a run cut off after it emptied the target holds
+// the only complete copy of the kept lines, and the target holds a first
+// part of it (nothing at all after a power cut). Such a file is never
+// emptied: the run stops with error 80 (file exists), both files as they
+// are, and the sysop copies KRV_COOL.TMP over the target. Any other
+// leftover, from a run cut off before it emptied its target, holds part of
+// what the target still holds, and is emptied and used again.
+void refuseToEmptyTheOnlyCopy() {
+    if (!textOpenReadBytesIfPresent(run.temporary, run.temporaryName)) return;
+    bool onlyCopy = targetStartsTemporary();
+    textClose(run.temporary);
+    if (onlyCopy) fatalIoError(operationCreate, dosFileExists);
+    textRewind(run.target);
+}
+
 void refuseWithUsage() {
     TextFile& out = run.temporary;  // not in use yet; too large for the stack
     TextLine noName;
@@ -180,6 +210,7 @@ void programMain() {
         fatalIoError(operationCreate, dosAccessDenied);
     }
     lockFile(run.targetLock, run.targetName);
+    refuseToEmptyTheOnlyCopy();
     textCreate(run.temporary, run.temporaryName);
     filterPass();
 

@@ -25,7 +25,7 @@ def seed(name, body):
     open(corpus + '/' + name, 'wb').write(b'\x03DROP' + body)
 seed('longline', b'w' * 150000 + b'DROP\r\nkeep\r\n')
 edge = 65536
-for piece, name in ((b'\r\n', 'crlf'), (b'\r', 'cr'), (b'\x1a', 'ctrlz'), (b'DROP', 'drop')):
+for piece, name in ((b'\r\n', 'crlf'), (b'\r', 'cr'), (b'\n', 'lf'), (b'\x1a', 'ctrlz'), (b'DROP', 'drop')):
     for shift in (-2, -1, 0, 1):
         seed('edge-%s%+d' % (name, shift), b'k' * (edge + shift) + piece + b'kept\r\n')
 SEEDS

@@ -34,13 +34,23 @@ size_t findLastByte(const char* bytes, size_t count, char wanted) {
     return found ? static_cast<size_t>(before - bytes) + 1 : count;
 }
 
-size_t findByteNotBefore(const char* bytes, size_t count, char wanted, char follower) {
+size_t findLoneLineEnd(const char* bytes, size_t count) {
+    // The first CR without its LF, then the first LF without its CR before it.
     const char* after = bytes;
     size_t left = count;
-    while (left != 0 && scanFor(after, left, wanted)) {
-        if (left == 0 || *after != follower) return static_cast<size_t>(after - bytes) - 1;
+    size_t loneCr = count;
+    while (left != 0 && scanFor(after, left, '\r')) {
+        if (left == 0 || *after != '\n') {
+            loneCr = static_cast<size_t>(after - bytes) - 1;
+            break;
+        }
     }
-    return count;
+    after = bytes;
+    left = loneCr;
+    while (left != 0 && scanFor(after, left, '\n')) {
+        if (after - 1 == bytes || after[-2] != '\r') return static_cast<size_t>(after - bytes) - 1;
+    }
+    return loneCr;
 }
 
 size_t findBytes(const char* bytes, size_t count, const char* pattern, size_t patternLength) {

@@ -20,6 +20,7 @@ struct FaultSchedule {
     uint16_t error;
     bool shortWrite;
     bool raiseBreak;
+    bool crash;
     bool lockHeld;
     unsigned long seen;
 };
@@ -52,12 +53,13 @@ void parseSchedule() {
     schedule.ordinal = ordinal;
     schedule.shortWrite = strcmp(what, "short") == 0;
     schedule.raiseBreak = strcmp(what, "break") == 0;
+    schedule.crash = strcmp(what, "crash") == 0;
     schedule.lockHeld = strcmp(what, "held") == 0;
     if (schedule.lockHeld && schedule.kind != faultLock) {
         fprintf(stderr, "dosfault: only a lock can be held: '%s'\n", text);
         abort();
     }
-    if (!schedule.shortWrite && !schedule.raiseBreak && !schedule.lockHeld) schedule.error = static_cast<uint16_t>(atoi(what));
+    if (!schedule.shortWrite && !schedule.raiseBreak && !schedule.crash && !schedule.lockHeld) schedule.error = static_cast<uint16_t>(atoi(what));
     schedule.active = true;
 }
 
@@ -75,7 +77,9 @@ FaultOutcome injectedFault(FaultKind kind) {
     if (++schedule.seen != schedule.ordinal) return outcome;
     schedule.active = false;
     fprintf(stderr, "dosfault: %s #%lu\n", kindNames[kind], schedule.ordinal);
-    if (schedule.raiseBreak) {
+    if (schedule.crash) {
+        raise(SIGKILL);  // no handler, no flush, no close: as kill -9 or a crash
+    } else if (schedule.raiseBreak) {
         raise(SIGINT);
     } else if (schedule.shortWrite) {
         outcome.shortWrite = true;

@@ -13,10 +13,11 @@ namespace {
 
 size_t orCount(size_t at, const std::string& block) { return at == std::string::npos ? block.size() : at; }
 
-// The first wanted byte that follower does not directly follow.
-size_t notBeforeReference(const std::string& block, char wanted, char follower) {
+// The first CR without an LF after it or LF without a CR before it.
+size_t loneLineEndReference(const std::string& block) {
     for (size_t i = 0; i < block.size(); ++i) {
-        if (block[i] == wanted && (i + 1 == block.size() || block[i + 1] != follower)) return i;
+        if (block[i] == '\r' && (i + 1 == block.size() || block[i + 1] != '\n')) return i;
+        if (block[i] == '\n' && (i == 0 || block[i - 1] != '\r')) return i;
     }
     return block.size();
 }
@@ -39,18 +40,20 @@ TEST(Bytes, SearchesAgreeWithTheLibraryOnRandomBlocks) {
         ASSERT_EQ(findBytes(start, block.size(), pattern.data(), pattern.size()), orCount(block.find(pattern), block));
         ASSERT_EQ(findByte(start, block.size(), pattern[0]), orCount(block.find(pattern[0]), block));
         ASSERT_EQ(findLastByte(start, block.size(), pattern[0]), orCount(block.rfind(pattern[0]), block));
-        char follower = pattern.size() > 1 ? pattern[1] : pattern[0];
-        ASSERT_EQ(findByteNotBefore(start, block.size(), pattern[0], follower),
-                  notBeforeReference(block, pattern[0], follower));
+        ASSERT_EQ(findLoneLineEnd(start, block.size()), loneLineEndReference(block));
+        ASSERT_EQ(findLineEnd(start, block.size()), orCount(block.find_first_of("\r\n"), block));
+        ASSERT_EQ(findLastLineEnd(start, block.size()), orCount(block.find_last_of("\r\n"), block));
     }
 }
 
 TEST(Bytes, EdgeCasesOfTheSearches) {
     const char* text = "\r\n\r\nab\rxx\r";
-    EXPECT_EQ(findByteNotBefore(text, 10, '\r', '\n'), 6u);   // the first lone CR
-    EXPECT_EQ(findByteNotBefore(text, 4, '\r', '\n'), 4u);    // every CR has its LF
-    EXPECT_EQ(findByteNotBefore(text, 3, '\r', '\n'), 2u);    // its LF lies beyond the block
-    EXPECT_EQ(findByteNotBefore("\n\n", 2, '\n', '\n'), 1u);  // a follower that is wanted itself
+    EXPECT_EQ(findLoneLineEnd(text, 10), 6u);       // the first lone CR
+    EXPECT_EQ(findLoneLineEnd(text, 4), 4u);        // every CR has its LF
+    EXPECT_EQ(findLoneLineEnd(text, 3), 2u);        // its LF lies beyond the block
+    EXPECT_EQ(findLoneLineEnd(text + 1, 3), 0u);    // an LF whose CR lies before the block
+    EXPECT_EQ(findLoneLineEnd("a\r\r\n", 4), 1u);  // a CR with a CR LF after it
+    EXPECT_EQ(findLoneLineEnd("ab\n\r", 4), 2u);    // LF CR is two line ends
     EXPECT_EQ(findByte(text, 0, '\r'), 0u);
     EXPECT_EQ(findLastByte(text, 0, '\r'), 0u);
     EXPECT_EQ(findLastByte(text, 9, '\r'), 6u);

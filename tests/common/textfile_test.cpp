@@ -43,8 +43,8 @@ TEST(TextRead, LinesAsDosTextFilesHaveThem) {
         {"empty file", "", {}},
         {"CR LF", "a\r\nb\r\n", {"a", "b"}},
         {"lone CR ends a line", "a\rb\r", {"a", "b"}},
-        {"lone LF is a character", "a\nb\r\n\nc", {"a\nb", "\nc"}},
-        {"LF CR", "a\n\rb", {"a\n", "b"}},
+        {"lone LF ends a line", "a\nb\r\n\nc", {"a", "b", "", "c"}},
+        {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
         {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
         {"empty lines", "\r\n\r\n", {"", ""}},
         {"last line unended", "abc", {"abc"}},
@@ -54,6 +54,7 @@ TEST(TextRead, LinesAsDosTextFilesHaveThem) {
         {"long line cut at 255", std::string(300, 'x') + "\r\nz", {x255, "z"}},
         {"line of exactly 255", x255 + "\r\n", {x255}},
         {"LF after a CR at the buffer's end", std::string(textBufferSize - 1, 'x') + "\r\ny", {x255, "y"}},
+        {"LF after an LF at the buffer's end", std::string(textBufferSize - 1, 'x') + "\n\ny", {x255, "", "y"}},
         {"Ctrl-Z in the second buffer", std::string(textBufferSize + 10, 'x') + "\x1a" "zz", {x255}},
         {"high and control bytes", std::string("\x00\xff\t\x80", 4) + "\r\n", {std::string("\x00\xff\t\x80", 4)}},
     };
@@ -111,10 +112,13 @@ TEST(TextAppend, CutsAtTheFirstCtrlZOfTheLast128Bytes) {
         {"ends in a line end", "old\r\n", "old\r\nNEW\r\n"},
         {"Ctrl-Z after a line end", "old\r\n\x1a", "old\r\nNEW\r\n"},
         {"Ctrl-Z tenth of 20 bytes", "123456789\x1a" "abcdefghij", "123456789NEW\r\n"},
-        {"Ctrl-Z 200 bytes before the end stays", "x\x1a" + pad200, "x\x1a" + pad200 + "NEW\r\n"},
+        {"Ctrl-Z 200 bytes before the end stays", "x\x1a" + pad200, "x\x1a" + pad200 + "\r\nNEW\r\n"},
+        {"a last line cut off is ended first", "old\r\nhalf a rec", "old\r\nhalf a rec\r\nNEW\r\n"},
+        {"ends in a lone CR", "old\r", "old\rNEW\r\n"},
+        {"ends in a lone LF", "old\n", "old\nNEW\r\n"},
         {"two Ctrl-Z: cut at the first", "ab\x1a" "cd\x1a" "ef", "abNEW\r\n"},
         {"Ctrl-Z just inside the last 128", "\x1a" + std::string(127, 'k'), "NEW\r\n"},
-        {"Ctrl-Z just outside the last 128", "\x1a" + std::string(128, 'k'), "\x1a" + std::string(128, 'k') + "NEW\r\n"},
+        {"Ctrl-Z just outside the last 128", "\x1a" + std::string(128, 'k'), "\x1a" + std::string(128, 'k') + "\r\nNEW\r\n"},
     };
     TempDir dir;
     TextLine line;

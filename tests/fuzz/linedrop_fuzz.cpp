@@ -1,6 +1,6 @@
 // linedrop's whole run on arbitrary file contents and drop texts, against
-// the model of the filter: the text up to the first Ctrl-Z, split at CR or
-// CR LF, without the lines that hold the drop text, each ended by CR LF,
+// the model of the filter: the text up to the first Ctrl-Z, split at CR LF,
+// CR or LF, without the lines that hold the drop text, each ended by CR LF,
 // however long the lines are.
 #include <stdlib.h>
 #include <unistd.h>

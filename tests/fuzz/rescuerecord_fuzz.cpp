@@ -1,6 +1,7 @@
 // Appending a rescue record to arbitrary existing record files: the file is
 // cut at the first Ctrl-Z among its last 128 bytes, everything before the
-// cut stays byte for byte, and exactly one whole record follows.
+// cut stays byte for byte, and exactly one whole record follows, on a line
+// of its own unless it continues the line before a Ctrl-Z.
 #include <stdlib.h>
 
 #include <string>
@@ -37,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t cut = before.find('\x1a', from);
     if (cut == std::string::npos) cut = before.size();
     std::string record = "SOME CALLER               GAME.ZIP 46532 C:\\UP\\GAME.ZIP conference 3\r\n";
-    if (after != before.substr(0, cut) + record) abort();
+    // A last line that no Ctrl-Z ended, and that has no line end, is ended first.
+    bool unended = cut == before.size() && cut > 0 && before[cut - 1] != '\r' && before[cut - 1] != '\n';
+    if (after != before.substr(0, cut) + (unended ? "\r\n" : "") + record) abort();
     return 0;
 }

@@ -1,6 +1,6 @@
 // The text reader on arbitrary bytes, against a model of the text-file
-// rules: the text ends at the first Ctrl-Z, CR or CR LF ends a line, a lone
-// LF is a character, a line gives its first 255 characters, and reads at
+// rules: the text ends at the first Ctrl-Z, CR LF, CR or LF ends a line, a
+// line gives its first 255 characters, and reads at
 // the end give empty lines while the end-of-text test stays true.
 #include <stdlib.h>
 
@@ -17,11 +17,11 @@ std::vector<std::string> modelLines(const std::string& bytes) {
     std::vector<std::string> lines;
     size_t position = 0;
     while (position < text.size()) {
-        size_t end = text.find('\r', position);
+        size_t end = text.find_first_of("\r\n", position);
         if (end == std::string::npos) end = text.size();
         lines.push_back(text.substr(position, std::min<size_t>(end - position, 255)));
         position = end + 1;
-        if (position < text.size() && text[position] == '\n') ++position;
+        if (end < text.size() && text[end] == '\r' && position < text.size() && text[position] == '\n') ++position;
     }
     return lines;
 }

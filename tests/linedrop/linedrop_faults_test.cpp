@@ -46,19 +46,22 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
         {"opening the target's lock", "open:2:4", 4, "Runtime error 004 at 0001:0003.\r\n", targetUnchanged, false, false},
         {"the lock held elsewhere past its minute", "lock:" + std::to_string(lockAttempts) + ":held", 33, "Runtime error 033 at 000A:0004.\r\n",
          targetUnchanged, false, false},
+        {"looking for a KRV_COOL.TMP left before", "open:3:5", 5, "Runtime error 005 at 0001:0005.\r\n", targetUnchanged, false, false},
         {"creating the temporary file", "create:1:150", 150, "Runtime error 150 at 0002:0005.\r\n", targetUnchanged, false, false},
         {"reading the target", "read:1:154", 154, "Runtime error 154 at 0003:0007.\r\n", targetUnchanged, true, false},
         {"disk full completing the temporary file", "write:1:short", 101, "Runtime error 101 at 0004:000B.\r\n",
          targetUnchanged, true, false},
         {"closing the temporary file", "close:1:162", 162, "Runtime error 162 at 0007:000A.\r\n", targetUnchanged, true, true},
-        {"opening the target to empty it", "open:3:5", 5, "Runtime error 005 at 0001:000C.\r\n", targetUnchanged, true, true},
+        {"opening the target to empty it", "open:4:5", 5, "Runtime error 005 at 0001:000C.\r\n", targetUnchanged, true, true},
         {"emptying the target", "truncate:1:150", 150, "Runtime error 150 at 0006:000D.\r\n", targetUnchanged, true, true},
-        {"opening the temporary file again", "open:4:4", 4, "Runtime error 004 at 0001:000F.\r\n", targetPartial, true, true},
-        {"disk full in the copy-back pass", "write:2:short", 101, "Runtime error 101 at 0004:0014.\r\n", targetPartial, true, true},
-        {"completing the target", "close:3:160", 160, "Runtime error 160 at 0007:0013.\r\n", targetComplete, true, true},
-        {"deleting the temporary file", "delete:1:5", 5, "Runtime error 005 at 0008:0015.\r\n", targetComplete, true, true},
-        {"giving the lock back", "unlock:1:6", 6, "Runtime error 006 at 000B:0016.\r\n", targetComplete, false, false},
-        {"closing the lock's handle", "close:5:6", 6, "Runtime error 006 at 0007:0017.\r\n", targetComplete, false, false},
+        {"closing the emptied target", "close:3:162", 162, "Runtime error 162 at 0007:000E.\r\n", targetPartial, true, true},
+        {"opening the emptied target again", "open:5:4", 4, "Runtime error 004 at 0001:000F.\r\n", targetPartial, true, true},
+        {"opening the temporary file again", "open:6:4", 4, "Runtime error 004 at 0001:0011.\r\n", targetPartial, true, true},
+        {"disk full in the copy-back pass", "write:2:short", 101, "Runtime error 101 at 0004:0016.\r\n", targetPartial, true, true},
+        {"completing the target", "close:4:160", 160, "Runtime error 160 at 0007:0015.\r\n", targetComplete, true, true},
+        {"deleting the temporary file", "delete:1:5", 5, "Runtime error 005 at 0008:0017.\r\n", targetComplete, true, true},
+        {"giving the lock back", "unlock:1:6", 6, "Runtime error 006 at 000B:0018.\r\n", targetComplete, false, false},
+        {"closing the lock's handle", "close:6:6", 6, "Runtime error 006 at 0007:0019.\r\n", targetComplete, false, false},
     };
     for (const auto& row : rows) {
         TempDir dir;
@@ -78,17 +81,27 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
     }
 }
 
-// Whichever single file operation fails, the kept lines survive in full in
-// the target or in the temporary file, and the report gives the error.
-TEST(LinedropFaults, NoSingleFailureLosesAKeptLine) {
+// Whichever single file operation fails, or wherever the process is
+// killed, the kept lines survive in full in the target or in the temporary
+// file, and the report gives the error. And the next run, the same command
+// or one with another drop text as a batch file would make it, never
+// destroys what the cut-off one left: it completes its work, or it meets
+// the only complete copy in KRV_COOL.TMP and stops with error 80, both
+// files untouched.
+TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
     const std::string before = bigList();
     const std::string kept = expectedAfterDrop(before, "OLD");
-    for (const char* what : {"162", "short"}) {
+    struct Sweep {
+        const char* kind;
+        const char* what;
+        int exitCode;
+    } sweeps[] = {{"any", "162", 162}, {"write", "short", 101}, {"any", "crash", 128 + 9}};
+    for (const auto& sweep : sweeps) {
         bool completed = false;
         for (int n = 1; n < 200 && !completed; ++n) {
             TempDir dir;
-            std::string fault = std::string(what == std::string("short") ? "write" : "any") + ":" +
-                                std::to_string(n) + ":" + what;
+            std::string fault = std::string(sweep.kind) + ":" + std::to_string(n) + ":" + sweep.what;
+            SCOPED_TRACE(fault);
             DropOutcome outcome = runLinedrop(program, dir, before, {"list.txt", "OLD"}, fault);
             if (outcome.run.err.empty()) {  // no operation left to fail: a clean run
                 EXPECT_EQ(outcome.run.exitCode, 0);
@@ -97,14 +110,32 @@ TEST(LinedropFaults, NoSingleFailureLosesAKeptLine) {
                 completed = true;
                 continue;
             }
-            SCOPED_TRACE(fault);
-            EXPECT_EQ(outcome.run.exitCode, what == std::string("short") ? 101 : 162);
-            EXPECT_EQ(outcome.run.out.substr(0, 17), what == std::string("short") ? "Runtime error 101" : "Runtime error 162");
-            bool safe = outcome.target == before || outcome.target == kept ||
-                        (outcome.temporaryLeft && outcome.temporary == kept);
-            EXPECT_TRUE(safe);
+            EXPECT_EQ(outcome.run.exitCode, sweep.exitCode);
+            if (sweep.exitCode < 128) EXPECT_EQ(outcome.run.out.substr(0, 17), "Runtime error " + std::string(sweep.what == std::string("short") ? "101" : sweep.what));
+            bool targetWhole = outcome.target == before || outcome.target == kept;
+            EXPECT_TRUE(targetWhole || (outcome.temporaryLeft && outcome.temporary == kept));
+
+            for (const char* text : {"OLD", "FILE1"}) {
+                SCOPED_TRACE(std::string("rerun dropping ") + text);
+                writeFile(dir.file("list.txt"), outcome.target);
+                if (outcome.temporaryLeft) writeFile(dir.file(temporaryName), outcome.temporary);
+                RunResult rerun = runProgram(LINEDROP_PATH, {"list.txt", text}, dir.path);
+                std::string target = readFile(dir.file("list.txt"));
+                if (rerun.exitCode == 80) {
+                    EXPECT_EQ(rerun.out.substr(0, 26), "Runtime error 080 at 0002:");
+                    EXPECT_FALSE(targetWhole);
+                    EXPECT_TRUE(target == outcome.target);
+                    EXPECT_TRUE(readFile(dir.file(temporaryName)) == kept);
+                } else {
+                    EXPECT_EQ(rerun.exitCode, 0) << rerun.out;
+                    EXPECT_TRUE(targetWhole);
+                    EXPECT_TRUE(target == expectedAfterDrop(outcome.target, text));
+                    EXPECT_FALSE(fileExists(dir.file(temporaryName)));
+                }
+                std::remove(dir.file(temporaryName).c_str());
+            }
         }
-        EXPECT_TRUE(completed) << what;
+        EXPECT_TRUE(completed) << sweep.what;
     }
 }
 

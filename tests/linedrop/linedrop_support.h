@@ -12,17 +12,20 @@
 const char* const temporaryName = "KRV_COOL.TMP";
 
 // The target as linedrop must rewrite it: the text up to the first Ctrl-Z,
-// split at CR or CR LF, without the lines that hold text, each ended by CR LF.
+// split at CR LF, CR or LF, without the lines that hold text, each ended by
+// CR LF.
 inline std::string expectedAfterDrop(const std::string& bytes, const std::string& text) {
     std::string source = bytes.substr(0, bytes.find('\x1a'));
     std::string result;
     size_t position = 0;
     while (position < source.size()) {
-        size_t lineEnd = source.find('\r', position);
+        size_t lineEnd = source.find_first_of("\r\n", position);
         if (lineEnd == std::string::npos) lineEnd = source.size();
         std::string line = source.substr(position, lineEnd - position);
         position = lineEnd + 1;
-        if (position < source.size() && source[position] == '\n') ++position;
+        if (lineEnd < source.size() && source[lineEnd] == '\r' && position < source.size() && source[position] == '\n') {
+            ++position;
+        }
         if (line.find(text) == std::string::npos) result += line + "\r\n";
     }
     return result;
@@ -75,16 +78,21 @@ inline std::vector<DropRow> dropRows() {
         {"a text longer than the line", "ab\r\n", {"abc"}, "ab\r\n"},
         {"empty file", "", {"x"}, ""},
         {"every line dropped", "x1\r\nx2\r\n", {"x"}, ""},
-        {"line ends become CR LF", "a\rb\nc\r\nd", {"zz"}, "a\r\nb\nc\r\nd\r\n"},
+        {"line ends become CR LF", "a\rb\nc\r\nd", {"zz"}, "a\r\nb\r\nc\r\nd\r\n"},
+        {"LF CR is two line ends", "a\n\rb\n\n", {"zz"}, "a\r\n\r\nb\r\n\r\n"},
+        {"a file saved on a Unix host", "keep one\nNUKED two\nkeep three\n", {"NUKED"}, "keep one\r\nkeep three\r\n"},
         {"Ctrl-Z after the last line", "a\r\nb\x1a", {"zz"}, "a\r\nb\r\n"},
         {"bytes after a Ctrl-Z are not text", "a\r\n\x1a" "b\r\nc", {"zz"}, "a\r\n"},
-        {"a lone LF is part of the line", "ab\ncd\r\nxy\r\n", {"cd"}, "xy\r\n"},
+        {"a lone LF ends a line", "ab\ncd\r\nxy\r\n", {"cd"}, "ab\r\nxy\r\n"},
         {"arguments after the second are ignored", "x\r\ny\r\n", {"x", "y"}, "y\r\n"},
         {"high bytes compare as bytes", "\xe9t\xe9\r\n\xc9T\xc9\r\n", {"\xe9"}, "\xc9T\xc9\r\n"},
         {"a long line is kept whole", "a\r\n" + longLine + "\r\nb\r\n", {"x"}, "a\r\n" + longLine + "\r\nb\r\n"},
         {"the text far into a long line", "a\r\n" + longLine + "x" + longLine + "\r\nb\r\n", {"x"}, "a\r\nb\r\n"},
         {"a long last line without a line end", longLine, {"x"}, longLine + "\r\n"},
         {"a long line ended by a lone CR", longLine + "\rb", {"b"}, longLine + "\r\n"},
+        {"a long line ended by an LF, then an empty line", longLine + "\n\nb", {"b"}, longLine + "\r\n\r\n"},
+        {"an LF as the buffer's last byte, then an empty line", std::string(textBufferSize - 1, 'u') + "\n\nk",
+         {"zz"}, std::string(textBufferSize - 1, 'u') + "\r\n\r\nk\r\n"},
         {"text across the buffer's end", "k\r\n" + boundary + "wxyz\r\nk\r\n", {"wxyz"}, "k\r\nk\r\n"},
     };
     // A line filling the whole buffer streams through it; the drop text

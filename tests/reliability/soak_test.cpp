@@ -106,13 +106,16 @@ TEST(Soak, UpresumeNeverHarmsAnUploadOrARecord) {
 
         for (const auto& [name, size] : uploads) EXPECT_TRUE(node.get("UP/" + name) == partialBytes(size)) << name;
         // Each append cuts the file at a Ctrl-Z among its last 128 bytes and
-        // adds one whole record. The file must stand where a run stopped
+        // adds one whole record, on a line of its own unless it continues
+        // the line before a Ctrl-Z. The file must stand where a run stopped
         // with no fault or between a cut and its record: never half a record.
         std::string now = node.has("PCB/RESCUE.LOG") ? node.get("PCB/RESCUE.LOG") : "";
         std::vector<std::string> states = {earlier};
         for (const auto& record : records) {
-            states.push_back(cutForAppend(states.back()));
-            states.push_back(states.back() + record);
+            std::string cut = cutForAppend(states.back());
+            bool unended = cut == states.back() && !cut.empty() && cut.back() != '\r' && cut.back() != '\n';
+            states.push_back(cut);
+            states.push_back(cut + (unended ? "\r\n" : "") + record);
         }
         bool between = std::find(states.begin(), states.end(), now) != states.end() || (!node.has("PCB/RESCUE.LOG") && earlier.empty());
         EXPECT_TRUE(between) << now.size() << " bytes";

@@ -423,7 +423,8 @@ TEST(Upresume, RescueRecordFile) {
         {"ends in a line end", "OLD\r\n", "OLD\r\n"},
         {"Ctrl-Z after a line end", "OLD\r\n\x1a", "OLD\r\n"},
         {"Ctrl-Z tenth of 20 bytes", "123456789\x1a" "0123456789", "123456789"},
-        {"Ctrl-Z 200 bytes before the end", "\x1a" + std::string(200, 'r'), "\x1a" + std::string(200, 'r')},
+        {"Ctrl-Z 200 bytes before the end", "\x1a" + std::string(200, 'r'), "\x1a" + std::string(200, 'r') + "\r\n"},
+        {"a record cut off by a crash", "OLD\r\nJOHN DOE    GA", "OLD\r\nJOHN DOE    GA\r\n"},
     };
     for (const auto& row : rows) {
         Node node;
