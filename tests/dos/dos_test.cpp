@@ -119,6 +119,13 @@ TEST_P(Dos, LinedropMatchesTheLinuxBuild) {
                          chmod((d + "/KRV_COOL.TMP").c_str(), 0444);
                      },
                      true, true});
+    // What a run cut off in its copy back leaves: the target holds the first
+    // part of KRV_COOL.TMP (or nothing, after a power cut), which is the
+    // only complete copy and never emptied.
+    cases.push_back({"KRV_COOL.TMP left by a cut-off copy back", "a\r\nb", {"x"},
+                     [](const std::string& d) { writeFile(d + "/KRV_COOL.TMP", "a\r\nb\r\nc\r\n"); }});
+    cases.push_back({"KRV_COOL.TMP left over an emptied target", "", {"x"},
+                     [](const std::string& d) { writeFile(d + "/KRV_COOL.TMP", "a\r\n"); }});
     cases.push_back({"the target is the temporary file", "a\r\nx\r\n", {"x"},
                      [](const std::string& d) { writeFile(d + "/KRV_COOL.TMP", "a\r\nx\r\n"); }});
 
@@ -213,6 +220,16 @@ std::vector<NodeCase> nodeCases() {
          [&](Node& n) {
              n.put("PCB/RESCUE.LOG", "OLD\r\n\x1a\x1a" "junk");
              n.log({entry(n, 'E', 900, "A.ZIP", 900), entry(n, 'E', 10, "B.ZIP", 10)});
+         }, "NODE1.CFG", false},
+        {"a record file whose last line was cut off",
+         [&](Node& n) {
+             n.put("PCB/RESCUE.LOG", "OLD\r\nJOHN DOE      GA");
+             n.log({entry(n, 'E', 900, "A.ZIP", 900)});
+         }, "NODE1.CFG", false},
+        {"a config file and a transfer log saved with LF line ends",
+         [&](Node& n) {
+             n.put("NODE1.CFG", "\n\n\n\nC:\\RESUME\\\nC:\\PCB\\RESCUE.LOG\nC:\\PCB\\\n");
+             n.put("PCB/DSZLOG.1", dszEntry('Z', 5, "C:\\UP\\Z.ZIP") + "\n" + entry(n, 'E', 900, "A.ZIP", 900) + "\n");
          }, "NODE1.CFG", false},
         {"read-only partial file",
          [&](Node& n) { n.log({entry(n, 'E', 900, "A.ZIP", 900)}); n.readOnly("UP/A.ZIP"); }, "NODE1.CFG", true},

@@ -161,4 +161,42 @@ TEST(Linedrop, ReadOnlyTemporaryFileIsRefused) {
     EXPECT_EQ(outcome.temporary, "old");
 }
 
+// A KRV_COOL.TMP left behind is emptied and used again, unless the target
+// is its first part: then it holds the only complete copy of the kept lines
+// (a run was cut off in its copy back), and the run stops with error 80,
+// both files as they were.
+TEST(Linedrop, ALeftoverThatHoldsTheOnlyCopyIsNeverEmptied) {
+    struct Row {
+        const char* name;
+        std::string target;
+        std::string leftover;
+        int exitCode;
+    } rows[] = {
+        {"the target its first part", "a\r\nb", "a\r\nb\r\nc\r\n", 80},
+        {"the target emptied", "", "a\r\n", 80},
+        {"the target short by one byte", "a\r", "a\r\n", 80},
+        {"the target its first part, longer than a buffer", std::string(textBufferSize + 9, 'w'),
+         std::string(textBufferSize + 10, 'w') + "\r\n", 80},
+        {"the copy back was complete", "a\r\nb\r\n", "a\r\nb\r\n", 0},
+        {"left before the target was emptied", "a\r\nx\r\nb\r\n", "a\r\n", 0},
+        {"the target longer than a first part", "a\r\nb\r\n", "a\r\nc\r\n", 0},
+        {"an empty leftover", "", "", 0},
+        {"the target's text ends at a Ctrl-Z", "a\x1a" "b\r\n", "a\r\nb\r\n", 80},
+    };
+    for (const auto& row : rows) {
+        TempDir dir;
+        writeFile(dir.file(temporaryName), row.leftover);
+        DropOutcome outcome = runLinedrop(program, dir, row.target, {"list.txt", "x"});
+        EXPECT_EQ(outcome.run.exitCode, row.exitCode) << row.name;
+        if (row.exitCode == 80) {
+            EXPECT_EQ(outcome.run.out.substr(0, 26), "Runtime error 080 at 0002:") << row.name;
+            EXPECT_TRUE(outcome.target == row.target) << row.name;
+            EXPECT_TRUE(outcome.temporary == row.leftover) << row.name;
+        } else {
+            EXPECT_TRUE(outcome.target == expectedAfterDrop(row.target, "x")) << row.name;
+            EXPECT_FALSE(outcome.temporaryLeft) << row.name;
+        }
+    }
+}
+
 }  // namespace

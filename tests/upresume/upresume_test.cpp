@@ -414,6 +414,21 @@ TEST(Upresume, ResumeDirectoryThatIsTheUploadDirectory) {
     EXPECT_EQ(node.get("PCB/RESCUE.LOG"), Node::record("A.ZIP", 900));
 }
 
+// A lone LF ends a line in every text the program reads: a config file, a
+// transfer log and a hand-off file saved on a Unix host work as they would
+// with CR LF.
+TEST(Upresume, TextsSavedWithLfLineEnds) {
+    Node node;
+    node.put("NODE1.CFG", "\n\n\n\nC:\\RESUME\\\nC:\\PCB\\RESCUE.LOG\nC:\\PCB\\\n");
+    node.put("PCB/CONFKRV.1", "HANDOFF 1\nsecond line\n");
+    node.put("PCB/DSZLOG.1", dszEntry('Z', 5, "C:\\UP\\Z.ZIP") + "\n" + dszEntry('E', 900, node.upload("A.ZIP", 900)) + "\n");
+    RunResult run = node.run(program);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(node.get("RESUME/A.ZIP") == partialBytes(900));
+    EXPECT_EQ(node.get("PCB/RESCUE.LOG"), Node::record("A.ZIP", 900));
+}
+
 TEST(Upresume, RescueRecordFile) {
     struct Row {
         const char* name;
