@@ -26,7 +26,8 @@ enum FileOperation : uint8_t {
     operationDelete,
     operationDevice,
     operationLock,
-    operationUnlock
+    operationUnlock,
+    operationAttributes
 };
 
 // Counts one file operation; a non-zero error ends the program.

@@ -140,18 +140,21 @@ bool textCreateNew(TextFile& file, const TextLine& name) {
     return true;
 }
 
-void textRewrite(TextFile& file, const TextLine& name) {
+void textOpenRewrite(TextFile& file, const TextLine& name) {
     DosHandle handle = dosStandardOutput;
-    if (name.length != 0) {
-        checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &handle));
-        checkIo(operationTruncate, dosTruncate(handle));
-        // DOS writes a file's directory entry only when the file is closed:
-        // until then a power cut would leave the old size over clusters
-        // already freed.
-        checkIo(operationClose, dosClose(handle));
-        checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &handle));
-    }
+    if (name.length != 0) checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &handle));
     startWriting(file, name, handle);
+}
+
+void textEmpty(TextFile& file, const TextLine& name) {
+    requireMode(file, textWriting);
+    if (file.standardHandle) return;
+    checkIo(operationTruncate, dosTruncate(file.handle));
+    // DOS writes a file's directory entry only when the file is closed:
+    // until then a power cut would leave the old size over clusters
+    // already freed.
+    checkIo(operationClose, dosClose(file.handle));
+    checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &file.handle));
 }
 
 void textAppend(TextFile& file, const TextLine& name) {
@@ -266,6 +269,10 @@ void textCutBack(TextFile& file, uint64_t length) {
 }
 
 void textDelete(const TextLine& name) { checkIo(operationDelete, dosDelete(name.chars, name.length)); }
+
+void textSetReadOnly(const TextLine& name, bool readOnly) {
+    checkIo(operationAttributes, dosSetReadOnly(name.chars, name.length, readOnly));
+}
 
 void textFinishStandardOutput() {
     if (standardOutputFile != nullptr) textFlush(*standardOutputFile);

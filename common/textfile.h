@@ -53,11 +53,14 @@ void textCreate(TextFile& file, const TextLine& name);
 // Creates a file for appending (as textAppend) only if none exists under
 // that name: false, with nothing opened, when one does.
 bool textCreateNew(TextFile& file, const TextLine& name);
-// Empties an existing file, opened with read and write access, for
-// writing: the file itself is rewritten (on a host, through a symbolic
-// link, which stays a link). The emptied file is closed and opened again
-// before anything is written, so that it reaches the disk as empty.
-void textRewrite(TextFile& file, const TextLine& name);
+// Opens an existing file with read and write access, to be rewritten: the
+// file itself (on a host, through a symbolic link, which stays a link).
+// Nothing in it changes until textEmpty.
+void textOpenRewrite(TextFile& file, const TextLine& name);
+// Empties a file opened by textOpenRewrite under that name. The emptied
+// file is closed and opened again before anything is written, so that it
+// reaches the disk as empty.
+void textEmpty(TextFile& file, const TextLine& name);
 // Opens an existing file for writing at its end. A disk file is locked
 // against the other programs that change it (filelock.h) until it is
 // closed, and then its last 128 bytes are searched for a Ctrl-Z and the
@@ -91,6 +94,8 @@ void textCutBack(TextFile& file, uint64_t length);
 
 // Deletes a file by name.
 void textDelete(const TextLine& name);
+// Sets or clears a file's read-only attribute.
+void textSetReadOnly(const TextLine& name, bool readOnly);
 
 // For the program's end: write what standard output has pending (normal
 // stop), or hand it out once without checking (the fatal report).

@@ -171,9 +171,11 @@ bool targetStartsTemporary() {
 // the only complete copy of the kept lines, and the target holds a first
 // part of it (nothing at all after a power cut). Such a file is never
 // emptied: the run stops with error 80 (file exists), both files as they
-// are, and the sysop copies KRV_COOL.TMP over the target. Any other
-// leftover, from a run cut off before it emptied its target, holds part of
-// what the target still holds, and is emptied and used again.
+// are, and the sysop copies KRV_COOL.TMP over the target. This holds on
+// every DOS, also where the read-only mark set during the copy back does
+// not stick (DOSBox's host directories). Any other leftover, from a run cut
+// off before it emptied its target, holds part of what the target still
+// holds, and is emptied and used again.
 void refuseToEmptyTheOnlyCopy() {
     if (!textOpenReadBytesIfPresent(run.temporary, run.temporaryName)) return;
     bool onlyCopy = targetStartsTemporary();
@@ -216,12 +218,18 @@ void programMain() {
 
     textClose(run.temporary);
     textClose(run.target);
-    textRewrite(run.target, run.targetName);
+    textOpenRewrite(run.target, run.targetName);  // a read-only target stops here
+    // From here until the copy back is complete, KRV_COOL.TMP holds the
+    // only complete copy of the kept lines: read-only, it stops the next
+    // run's create where DOS keeps the attribute, whatever the target holds.
+    textSetReadOnly(run.temporaryName, true);
+    textEmpty(run.target, run.targetName);
     textOpenReadBytes(run.temporary, run.temporaryName);  // it holds only the kept text
     copyBackPass();
 
     textClose(run.target);
     textClose(run.temporary);
+    textSetReadOnly(run.temporaryName, false);
     textDelete(run.temporaryName);
     unlockFile(run.targetLock);
     stopProgram(0);

@@ -171,6 +171,13 @@ uint16_t dosDelete(const char* name, size_t nameLength) {
     return callOnName(0x4100, name, nameLength, &ax);
 }
 
+uint16_t dosSetReadOnly(const char* name, size_t nameLength, bool readOnly) {
+    DosName dosName;
+    if (!makeName(dosName, name, nameLength)) return dosPathNotFound;
+    DosRegisters r = {0x4301, 0, static_cast<uint16_t>(readOnly ? 0x21 : 0x20), offsetOf(dosName.chars), 0, 0};
+    return callDosChecked(r);
+}
+
 uint16_t dosRead(DosHandle handle, void* buffer, size_t count, size_t* done) {
     DosRegisters r = {0x3F00, handle, static_cast<uint16_t>(count < largestTransfer ? count : largestTransfer),
                       offsetOf(buffer), 0, 0};

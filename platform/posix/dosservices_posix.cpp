@@ -394,6 +394,22 @@ uint16_t dosDelete(const char* name, size_t nameLength) {
     return 0;
 }
 
+uint16_t dosSetReadOnly(const char* name, size_t nameLength, bool readOnly) {
+    std::string path;
+    bool device;
+    uint16_t error = startNameOperation(faultAttributes, name, nameLength, &path, &device);
+    if (error != 0) return error;
+    if (device) return dosAccessDenied;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) {
+        return errno == ENOENT ? missingError(path) : dosErrorFromErrno(errno, faultAttributes);
+    }
+    if (!S_ISREG(info.st_mode)) return dosAccessDenied;
+    mode_t mode = readOnly ? info.st_mode & ~S_IWUSR : info.st_mode | S_IWUSR;
+    if (chmod(path.c_str(), mode & 07777) != 0) return dosErrorFromErrno(errno, faultAttributes);
+    return 0;
+}
+
 // The lock is flock's: it belongs to the open file, so other descriptors
 // of the same file, closed or truncated meanwhile, leave it in place, and
 // the system drops it when the process ends.

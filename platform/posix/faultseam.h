@@ -2,7 +2,8 @@
 // DOS_FAULT_SEAM honours it; the shipped programs are built without it.
 //
 // DOSFAULT=KIND:N:WHAT makes the Nth file operation of KIND fail, where KIND
-// is open, create, read, write, seek, truncate, close, delete, device or any,
+// is open, create, read, write, seek, truncate, close, delete, device,
+// attrib (setting the read-only attribute) or any,
 // and WHAT is a DOS error number, "short" (that write stores half of its
 // bytes, as on a disk that has just filled up), "break" (Ctrl-C arrives
 // just before that operation) or "crash" (the process is killed just
@@ -19,7 +20,7 @@
 
 enum FaultKind : uint8_t {
     faultOpen, faultCreate, faultRead, faultWrite, faultSeek,
-    faultTruncate, faultClose, faultDelete, faultDevice, faultLock, faultUnlock, faultKindCount
+    faultTruncate, faultClose, faultDelete, faultDevice, faultLock, faultUnlock, faultAttributes, faultKindCount
 };
 
 struct FaultOutcome {

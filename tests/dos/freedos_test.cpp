@@ -130,7 +130,7 @@ TEST_F(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.writeProtected = true;
              (void)node;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 150, "Runtime error 150 at 0006:001A.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 150, "Runtime error 150 at 0006:001C.\r\n",
          keptLinesSurvive(list, true)},
         {"a drive with no disk",
          [](Node& node, FreeDosJob& job) {
@@ -152,7 +152,7 @@ TEST_F(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.failingSector = 12 + 2 * 20;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 162, "Runtime error 162 at 0004:0022.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 162, "Runtime error 162 at 0004:0023.\r\n",
          keptLinesSurvive(list, false)},
         {"a full disk under the copy",
          [](Node& node, FreeDosJob& job) {
@@ -188,7 +188,7 @@ TEST_F(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.freeBytes = 0;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:002F.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:0030.\r\n",
          keptLinesSurvive(list, false)},
     };
     runRows(rows);

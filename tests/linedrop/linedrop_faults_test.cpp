@@ -41,6 +41,7 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
         Left target;
         bool temporaryLeft;
         bool temporaryComplete;
+        bool temporaryReadOnly = false;  // marked as the only complete copy
     } rows[] = {
         {"opening the target", "open:1:4", 4, "Runtime error 004 at 0001:0001.\r\n", targetUnchanged, false, false},
         {"opening the target's lock", "open:2:4", 4, "Runtime error 004 at 0001:0003.\r\n", targetUnchanged, false, false},
@@ -53,15 +54,17 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
          targetUnchanged, true, false},
         {"closing the temporary file", "close:1:162", 162, "Runtime error 162 at 0007:000A.\r\n", targetUnchanged, true, true},
         {"opening the target to empty it", "open:4:5", 5, "Runtime error 005 at 0001:000C.\r\n", targetUnchanged, true, true},
-        {"emptying the target", "truncate:1:150", 150, "Runtime error 150 at 0006:000D.\r\n", targetUnchanged, true, true},
-        {"closing the emptied target", "close:3:162", 162, "Runtime error 162 at 0007:000E.\r\n", targetPartial, true, true},
-        {"opening the emptied target again", "open:5:4", 4, "Runtime error 004 at 0001:000F.\r\n", targetPartial, true, true},
-        {"opening the temporary file again", "open:6:4", 4, "Runtime error 004 at 0001:0011.\r\n", targetPartial, true, true},
-        {"disk full in the copy-back pass", "write:2:short", 101, "Runtime error 101 at 0004:0016.\r\n", targetPartial, true, true},
-        {"completing the target", "close:4:160", 160, "Runtime error 160 at 0007:0015.\r\n", targetComplete, true, true},
-        {"deleting the temporary file", "delete:1:5", 5, "Runtime error 005 at 0008:0017.\r\n", targetComplete, true, true},
-        {"giving the lock back", "unlock:1:6", 6, "Runtime error 006 at 000B:0018.\r\n", targetComplete, false, false},
-        {"closing the lock's handle", "close:6:6", 6, "Runtime error 006 at 0007:0019.\r\n", targetComplete, false, false},
+        {"marking the temporary file read-only", "attrib:1:5", 5, "Runtime error 005 at 000C:000E.\r\n", targetUnchanged, true, true},
+        {"emptying the target", "truncate:1:150", 150, "Runtime error 150 at 0006:000F.\r\n", targetUnchanged, true, true, true},
+        {"closing the emptied target", "close:3:162", 162, "Runtime error 162 at 0007:0010.\r\n", targetPartial, true, true, true},
+        {"opening the emptied target again", "open:5:4", 4, "Runtime error 004 at 0001:0011.\r\n", targetPartial, true, true, true},
+        {"opening the temporary file again", "open:6:4", 4, "Runtime error 004 at 0001:0012.\r\n", targetPartial, true, true, true},
+        {"disk full in the copy-back pass", "write:2:short", 101, "Runtime error 101 at 0004:0017.\r\n", targetPartial, true, true, true},
+        {"completing the target", "close:4:160", 160, "Runtime error 160 at 0007:0016.\r\n", targetComplete, true, true, true},
+        {"clearing the read-only mark", "attrib:2:5", 5, "Runtime error 005 at 000C:0018.\r\n", targetComplete, true, true, true},
+        {"deleting the temporary file", "delete:1:5", 5, "Runtime error 005 at 0008:0019.\r\n", targetComplete, true, true},
+        {"giving the lock back", "unlock:1:6", 6, "Runtime error 006 at 000B:001A.\r\n", targetComplete, false, false},
+        {"closing the lock's handle", "close:6:6", 6, "Runtime error 006 at 0007:001B.\r\n", targetComplete, false, false},
     };
     for (const auto& row : rows) {
         TempDir dir;
@@ -78,6 +81,7 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
         }
         EXPECT_EQ(outcome.temporaryLeft, row.temporaryLeft) << row.name;
         if (row.temporaryComplete) EXPECT_TRUE(outcome.temporary == kept) << row.name;
+        if (row.temporaryLeft) EXPECT_EQ(outcome.temporaryReadOnly, row.temporaryReadOnly) << row.name;
     }
 }
 
@@ -86,8 +90,9 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
 // file, and the report gives the error. And the next run, the same command
 // or one with another drop text as a batch file would make it, never
 // destroys what the cut-off one left: it completes its work, or it meets
-// the only complete copy in KRV_COOL.TMP and stops with error 80, both
-// files untouched.
+// the only complete copy in KRV_COOL.TMP and stops, both files untouched:
+// with error 80 when the target is its first part, with error 5 when the
+// copy is marked read-only and the target is still whole.
 TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
     const std::string before = bigList();
     const std::string kept = expectedAfterDrop(before, "OLD");
@@ -118,12 +123,15 @@ TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
             for (const char* text : {"OLD", "FILE1"}) {
                 SCOPED_TRACE(std::string("rerun dropping ") + text);
                 writeFile(dir.file("list.txt"), outcome.target);
+                std::remove(dir.file(temporaryName).c_str());
                 if (outcome.temporaryLeft) writeFile(dir.file(temporaryName), outcome.temporary);
+                if (outcome.temporaryReadOnly) chmod(dir.file(temporaryName).c_str(), 0444);
                 RunResult rerun = runProgram(LINEDROP_PATH, {"list.txt", text}, dir.path);
                 std::string target = readFile(dir.file("list.txt"));
-                if (rerun.exitCode == 80) {
-                    EXPECT_EQ(rerun.out.substr(0, 26), "Runtime error 080 at 0002:");
-                    EXPECT_FALSE(targetWhole);
+                if (rerun.exitCode == 80 || rerun.exitCode == 5) {
+                    EXPECT_EQ(rerun.out.substr(0, 26), "Runtime error 0" + std::string(rerun.exitCode == 80 ? "80" : "05") + " at 0002:");
+                    EXPECT_EQ(rerun.exitCode == 5, targetWhole);
+                    EXPECT_TRUE(outcome.temporaryReadOnly || !targetWhole);
                     EXPECT_TRUE(target == outcome.target);
                     EXPECT_TRUE(readFile(dir.file(temporaryName)) == kept);
                 } else {
@@ -132,7 +140,6 @@ TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
                     EXPECT_TRUE(target == expectedAfterDrop(outcome.target, text));
                     EXPECT_FALSE(fileExists(dir.file(temporaryName)));
                 }
-                std::remove(dir.file(temporaryName).c_str());
             }
         }
         EXPECT_TRUE(completed) << sweep.what;

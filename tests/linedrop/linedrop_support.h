@@ -2,6 +2,8 @@
 // the reference model of what it must leave, written from the text-file
 // rules rather than from the program.
 #pragma once
+#include <sys/stat.h>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -45,7 +47,13 @@ struct DropOutcome {
     std::string target;
     bool temporaryLeft;
     std::string temporary;
+    bool temporaryReadOnly;
 };
+
+inline bool isReadOnly(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
+}
 
 inline DropOutcome runLinedrop(const std::string& program, const TempDir& dir, const std::string& bytes,
                                const std::vector<std::string>& args, const std::string& fault = "") {
@@ -55,6 +63,7 @@ inline DropOutcome runLinedrop(const std::string& program, const TempDir& dir, c
     outcome.target = readFile(dir.file("list.txt"));
     outcome.temporaryLeft = fileExists(dir.file(temporaryName));
     if (outcome.temporaryLeft) outcome.temporary = readFile(dir.file(temporaryName));
+    outcome.temporaryReadOnly = isReadOnly(dir.file(temporaryName));
     return outcome;
 }
 

@@ -2,6 +2,8 @@
 // its test build, and a sweep over every file operation of a run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../../common/filelock.h"
 #include "node.h"
 
@@ -130,6 +132,48 @@ TEST(UpresumeFaults, NoSingleFailureHarmsAnUploadOrARecord) {
         }
         EXPECT_TRUE(completed) << what;
     }
+}
+
+// Wherever the process is killed (nothing written out, closed, deleted or
+// unlocked by it), and then run again as the batch file would, with the
+// hand-off file the BBS leaves again: no upload changes, no record is lost
+// or broken, and every record has its whole copy. A copy cut off by the
+// kill stands without a record until the rerun makes it whole again.
+TEST(UpresumeFaults, ACrashAnywhereAndTheRerunLoseNothing) {
+    const std::vector<std::pair<std::string, size_t>> rescued = {{"A.ZIP", 5000}, {"C.ZIP", 2048}};
+    bool completed = false;
+    for (int n = 1; n < 200 && !completed; ++n) {
+        Node node;
+        layOut(node);
+        std::string fault = "any:" + std::to_string(n) + ":crash";
+        SCOPED_TRACE(fault);
+        RunResult crashed = node.run(program, {"NODE1.CFG"}, fault);
+        if (crashed.err.empty()) {
+            EXPECT_EQ(crashed.exitCode, 0);
+            completed = true;
+            continue;
+        }
+        EXPECT_EQ(crashed.exitCode, 128 + 9);
+        node.put("PCB/CONFKRV.1", "HANDOFF 2\r\n");
+        RunResult rerun = node.run(UPRESUME_PATH);
+        EXPECT_EQ(rerun.exitCode, 0) << rerun.out;
+        EXPECT_TRUE(node.get("UP/A.ZIP") == partialBytes(5000));
+        EXPECT_TRUE(node.get("UP/B.ZIP") == partialBytes(8));
+        EXPECT_TRUE(node.get("UP/C.ZIP") == partialBytes(2048));
+        for (const auto& [name, size] : rescued) EXPECT_TRUE(node.get("RESUME/" + name) == partialBytes(size)) << name;
+        // The earlier history, what the killed run recorded (whole records
+        // of A.ZIP, then C.ZIP), then the rerun's two.
+        std::string records = node.get("PCB/RESCUE.LOG");
+        std::string second = Node::record("A.ZIP", 5000, "HANDOFF 2") + Node::record("C.ZIP", 2048, "HANDOFF 2");
+        std::vector<std::string> possible;
+        for (size_t done = 0; done <= rescued.size(); ++done) {
+            std::string first;
+            for (size_t i = 0; i < done; ++i) first += Node::record(rescued[i].first, rescued[i].second);
+            possible.push_back("EARLIER\r\n" + first + second);
+        }
+        EXPECT_NE(std::find(possible.begin(), possible.end(), records), possible.end()) << records;
+    }
+    EXPECT_TRUE(completed);
 }
 
 TEST(UpresumeFaults, CtrlBreakEndsWith255AndNoReport) {
