@@ -37,7 +37,7 @@ class FreeDos : public testing::Test {
         std::string why;
         if (freeDosFloppy(&why).empty()) GTEST_SKIP() << why;
     }
-    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM"}};
+    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "POWERCUT.COM"}};
 
     void runRows(const std::vector<FaultRow>& rows) {
         std::vector<Node> nodes(rows.size());
@@ -259,6 +259,114 @@ TEST_F(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
         {"Ctrl-C during linedrop's rewrite", rewriting("ctrl-c"), "D:\\LINEDROP.COM LIST.TXT OLD", 255, "", keptLines},
     };
     runRows(rows);
+}
+
+// A power cut: POWERCUT.COM stops the machine on entry to a chosen DOS call
+// of the program, C: is checked as the cut left it (fsck.fat -n: no file
+// whose directory entry lies over free clusters, no broken chain; what DOS
+// itself loses, clusters no file owns, is CHKDSK's), and the machine boots
+// again for the run the batch file makes next. One call is DOS's own:
+// between emptying the target and closing it, FreeDOS has freed its
+// clusters on the disk but not yet written its directory entry; a cut
+// there leaves the target's entry over free clusters, and KRV_COOL.TMP,
+// complete and read-only, stops the next run. Nothing is lost: every kept
+// line is in the target or in KRV_COOL.TMP, and the second run completes
+// or stops before it empties anything; the partial upload is untouched,
+// and the second run rescues it whole, with its record.
+TEST_F(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
+    std::string list;
+    for (int i = 0; list.size() < 160 * 1024; ++i) {
+        list += "FILE" + std::to_string(i) + ".ZIP  " + std::string(i % 90, 'd') + (i % 9 == 0 ? " OLD" : "") + "\r\n";
+    }
+    const std::string kept = expectedAfterDrop(list, "OLD");
+    const size_t blocks = (kept.size() + 16383) / 16384;  // the writes of each pass
+    const size_t upload = 1 << 20, copyWrites = upload / 2048;
+    struct CutRow {
+        std::string name;
+        bool linedrop;
+        std::string cut;  // POWERCUT.COM's function and ordinal
+        bool targetEntryBroken = false;
+    };
+    std::vector<CutRow> rows = {
+        {"linedrop: in the filter pass", true, "40 " + std::to_string(blocks / 2)},
+        {"linedrop: before the emptied target is closed", true, "3E 3", true},
+        // The emptying is a write of no bytes, before the copy back's.
+        {"linedrop: in the copy back", true, "40 " + std::to_string(blocks + 1 + blocks / 2)},
+        {"linedrop: before the read-only mark is cleared", true, "43 2"},
+        {"linedrop: before KRV_COOL.TMP is deleted", true, "41 1"},
+        {"upresume: in the middle of a long copy", false, "40 " + std::to_string(copyWrites / 2)},
+        {"upresume: before the record is written", false, "40 " + std::to_string(copyWrites + 1)},
+    };
+    std::vector<Node> nodes(rows.size());
+    std::vector<TempDir> cuts(rows.size());
+    std::vector<FreeDosJob> jobs;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Node& node = nodes[i];
+        std::vector<std::string> command;
+        if (rows[i].linedrop) {
+            node.put("LIST.TXT", list);
+            command = dosCommand("D:\\LINEDROP.COM LIST.TXT OLD");
+        } else {
+            node.put("PCB/RESCUE.LOG", "EARLIER\r\n");
+            node.log({dszEntry('E', static_cast<long>(upload), node.upload("A.ZIP", upload))});
+            for (const auto& [name, value] : node.environment) {
+                if (name != "DOSDRIVE_C") command.push_back("set " + name + "=" + value);
+            }
+            for (const auto& line : dosCommand("D:\\UPRESUME.COM NODE1.CFG")) command.push_back(line);
+            command.push_back("cd \\");
+        }
+        FreeDosJob job;
+        job.job.directory = node.dir.path;
+        job.job.batch = {"D:\\POWERCUT.COM " + rows[i].cut};
+        job.job.batch.insert(job.job.batch.end(), command.begin(), command.end());
+        job.rerun.cutDirectory = cuts[i].path + "/C";
+        // The BBS leaves the hand-off file again before the batch runs upresume.
+        if (!rows[i].linedrop) job.rerun.batch.push_back("echo HANDOFF TWO> C:\\PCB\\CONFKRV.1");
+        job.rerun.batch.insert(job.rerun.batch.end(), command.begin(), command.end());
+        jobs.push_back(job);
+    }
+    runInFreeDos(jobs, programs.dir.path);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const Node& node = nodes[i];
+        const std::string cut = jobs[i].rerun.cutDirectory;
+        EXPECT_TRUE(fileExists(cut + "/RUN.BAT")) << "no image after the cut";
+        EXPECT_FALSE(fileExists(cut + "/DONE.TXT")) << "the power was never cut";
+        const std::string& report = jobs[i].rerun.fsckReport;
+        if (!rows[i].targetEntryBroken) {
+            EXPECT_TRUE(jobs[i].rerun.fsckClean) << report;
+        } else {
+            // Only the target's entry; every other file is sound.
+            size_t named = 0;
+            for (size_t at = report.find("\n/"); at != std::string::npos; at = report.find("\n/", at + 1)) {
+                if (report.compare(at + 1, 5, "/tmp/") == 0) continue;  // the summary line
+                ++named;
+                EXPECT_EQ(report.substr(at + 1, 10), "/LIST.TXT\n") << report;
+            }
+            EXPECT_GT(named, 0u) << report;
+        }
+        EXPECT_TRUE(node.has("DONE.TXT")) << "the second boot stood still";
+        DosOutcome rerun = outcomeIn(node.dir.path);
+        if (rows[i].linedrop) {
+            std::string target = readFile(cut + "/LIST.TXT");
+            bool temporaryWhole = fileExists(cut + "/KRV_COOL.TMP") && readFile(cut + "/KRV_COOL.TMP") == kept;
+            EXPECT_TRUE(target == list || target == kept || temporaryWhole) << target.size() << " bytes";
+            if (rerun.exitCode == 0) {
+                EXPECT_TRUE(node.get("LIST.TXT") == kept);
+                EXPECT_FALSE(node.has(temporaryName));
+            } else {
+                EXPECT_TRUE(rerun.exitCode == 80 || rerun.exitCode == 5) << rerun.exitCode << " " << rerun.out;
+                EXPECT_TRUE(node.get(temporaryName) == kept);
+                // A broken entry's clusters go to the next file written (OUT.TXT).
+                if (!rows[i].targetEntryBroken) EXPECT_TRUE(node.get("LIST.TXT") == target);
+            }
+        } else {
+            EXPECT_EQ(rerun.exitCode, 0) << rerun.out;
+            EXPECT_TRUE(node.get("UP/A.ZIP") == partialBytes(upload));
+            EXPECT_TRUE(node.get("RESUME/A.ZIP") == partialBytes(upload));
+            EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "EARLIER\r\n" + Node::record("A.ZIP", upload, "HANDOFF TWO"));
+        }
+    }
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ void copyBack(const std::string& image, const std::string& directory) {
                                      std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(entry.path(), ignored);
     }
-    shell("mcopy -s -n -Q -i " + shellQuoted(image) + " '::/*' " + shellQuoted(directory) + " > /dev/null 2>&1");
+    shell("mcopy -s -n -i " + shellQuoted(image) + " '::/*' " + shellQuoted(directory) + " > /dev/null 2>&1");
 }
 
 // The boot floppy, made once: AUTOEXEC.BAT changes to C:, runs RUN.BAT and
@@ -224,16 +224,49 @@ void typeKeys(const FreeDosKeys& keys, const std::string& socketPath, pid_t qemu
     close(monitor);
 }
 
+// RUN.BAT for a job's batch lines: DONE.TXT is written last, so a run that
+// stood still or was cut off is told from one that came to its end.
+std::string runBatch(const std::vector<std::string>& lines) {
+    std::vector<std::string> batch = {"@echo off"};
+    batch.insert(batch.end(), lines.begin(), lines.end());
+    batch.push_back("echo done> DONE.TXT");
+    std::string text;
+    for (const auto& line : batch) text += line + "\r\n";
+    return text;
+}
+
+// C: as a power cut left it: fsck.fat's verdict on the partition, and its
+// files, copied out by mtools before the next boot writes anything.
+bool examineAfterCut(FreeDosRerun& rerun, const std::string& disk, const std::string& work) {
+    std::string part = work + "/C.PART", report = work + "/fsck.txt";
+    if (!shell("dd if=" + shellQuoted(disk) + " of=" + shellQuoted(part) + " bs=512 skip=63 status=none")) return false;
+    rerun.fsckClean = shell("fsck.fat -n " + shellQuoted(part) + " > " + shellQuoted(report) + " 2>&1");
+    rerun.fsckReport = readFile(report);
+    std::remove(part.c_str());
+    // File by file: one that fsck finds broken must not keep the others back.
+    std::string listing = work + "/files.txt";
+    shell("mdir -/ -b -i " + shellQuoted(disk + partition) + " :: > " + shellQuoted(listing) + " 2>/dev/null");
+    std::string names = readFile(listing);
+    for (size_t at = 0, end; at < names.size(); at = end + 1) {
+        end = names.find('\n', at);
+        if (end == std::string::npos) end = names.size();
+        std::string name = names.substr(at, end - at);
+        if (name.rfind("::/", 0) != 0 || name.back() == '/') continue;
+        std::string local = rerun.cutDirectory + "/" + name.substr(3);
+        std::filesystem::create_directories(std::filesystem::path(local).parent_path());
+        shell("mcopy -n -i " + shellQuoted(disk + partition) + " " + shellQuoted(name) + " " + shellQuoted(local) +
+              " > /dev/null 2>&1");
+    }
+    std::string batch = work + "/RUN.BAT";
+    writeFile(batch, runBatch(rerun.batch));
+    return shell("mcopy -o -i " + shellQuoted(disk + partition) + " " + shellQuoted(batch) + " ::/RUN.BAT");
+}
+
 bool runOne(FreeDosJob& freeDosJob, const std::string& programDisk) {
     const DosJob& job = freeDosJob.job;
     std::string work = job.directory + ".qemu";  // QEMU's own files stay outside C:
     mkdir(work.c_str(), 0777);
-    std::vector<std::string> batch = {"@echo off"};
-    batch.insert(batch.end(), job.batch.begin(), job.batch.end());
-    batch.push_back("echo done> DONE.TXT");
-    std::string text;
-    for (const auto& line : batch) text += line + "\r\n";
-    writeFile(job.directory + "/RUN.BAT", text);
+    writeFile(job.directory + "/RUN.BAT", runBatch(job.batch));
     std::string disk = work + "/C.IMG";
     if (!makeHardDisk(disk, job.directory)) return false;
     markReadOnly(disk + partition, job.directory);
@@ -263,20 +296,27 @@ bool runOne(FreeDosJob& freeDosJob, const std::string& programDisk) {
     std::string socketPath = work + "/monitor";
     if (!freeDosJob.keys.keys.empty()) args.insert(args.end(), {"-monitor", "unix:" + socketPath + ",server,nowait"});
 
-    pid_t qemu = fork();
-    if (qemu == 0) {
-        int log = open((work + "/qemu.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(log, 1);
-        dup2(log, 2);
-        std::vector<char*> argv;
-        for (auto& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
+    auto boot = [&](bool withKeys) {
+        pid_t qemu = fork();
+        if (qemu == 0) {
+            int log = open((work + "/qemu.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            dup2(log, 1);
+            dup2(log, 2);
+            std::vector<char*> argv;
+            for (auto& arg : args) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        if (withKeys) typeKeys(freeDosJob.keys, socketPath, qemu);
+        int status;
+        waitpid(qemu, &status, 0);
+    };
+    boot(!freeDosJob.keys.keys.empty());
+    if (!freeDosJob.rerun.batch.empty()) {
+        if (!examineAfterCut(freeDosJob.rerun, disk, work)) return false;
+        boot(false);
     }
-    if (!freeDosJob.keys.keys.empty()) typeKeys(freeDosJob.keys, socketPath, qemu);
-    int status;
-    waitpid(qemu, &status, 0);
     copyBack(disk + partition, job.directory);
     if (floppy.kind == FreeDosFloppy::disk) copyBack(floppyImage, floppy.directory);
     bool done = fileExists(job.directory + "/DONE.TXT");

@@ -32,11 +32,24 @@ struct FreeDosKeys {
     std::vector<std::string> keys;  // and send these (QEMU sendkey names)
 };
 
+// A second boot on the same C:, for the run after a power cut
+// (POWERCUT.COM stops the machine in the middle of the first boot's batch).
+// Before anything else touches C:, it is checked with fsck.fat -n and its
+// files are copied into cutDirectory; then RUN.BAT becomes batch, and the
+// machine boots again.
+struct FreeDosRerun {
+    std::vector<std::string> batch;  // empty: no second boot
+    std::string cutDirectory;
+    std::string fsckReport;          // what fsck.fat -n said of C: after the cut
+    bool fsckClean = false;          // and whether it found nothing wrong
+};
+
 struct FreeDosJob {
     DosJob job;
     FreeDosFloppy floppy;
     FreeDosKeys keys;
     int timeoutSeconds = 60;
+    FreeDosRerun rerun;
 };
 
 // The FreeDOS boot floppy: $FREEDOS_FLOPPY, else the shared one beside the

@@ -1,0 +1,109 @@
+# POWERCUT.COM FN N: a resident test tool for the FreeDOS tier. It stays in
+# memory hooking int 21h and, counting from the next program started
+# (function 4Bh), stops the machine on entry to that program's Nth call of
+# function FN (two hex digits), before DOS has done any of it: QEMU's
+# isa-debug-exit port ends the emulator at once, as a power cut would,
+# leaving the disk image as DOS had written it up to then.
+        .code16
+        .text
+        .globl _start
+_start:
+        jmp     install
+
+oldVector:  .long 0
+function:   .byte 0
+armed:      .byte 0
+left:       .word 0
+
+handler:
+        cmpb    $0, %cs:armed
+        jne     counting
+        cmpb    $0x4B, %ah
+        jne     chain
+        movb    $1, %cs:armed
+        jmp     chain
+counting:
+        cmpb    %cs:function, %ah
+        jne     chain
+        decw    %cs:left
+        jnz     chain
+        movb    $0, %al
+        outb    %al, $0xF4
+halt:   cli
+        hlt
+        jmp     halt
+chain:
+        ljmp    *%cs:oldVector
+
+# Everything below is given back to DOS when the program stays resident.
+install:
+        movw    $0x81, %si
+        call    skipBlanks
+        xorw    %bx, %bx                # the function number, in hex
+hexDigit:
+        lodsb
+        cmpb    $'0', %al
+        jb      hexDone
+        cmpb    $'9', %al
+        jbe     decimalValue
+        orb     $0x20, %al
+        cmpb    $'a', %al
+        jb      hexDone
+        cmpb    $'f', %al
+        ja      hexDone
+        subb    $('a' - 10 - '0'), %al
+decimalValue:
+        subb    $'0', %al
+        movb    $4, %cl
+        shlw    %cl, %bx
+        orb     %al, %bl
+        jmp     hexDigit
+hexDone:
+        movb    %bl, function
+        decw    %si
+        call    skipBlanks
+        xorw    %bx, %bx                # the ordinal, in decimal
+decimalDigit:
+        lodsb
+        subb    $'0', %al
+        cmpb    $9, %al
+        ja      decimalDone
+        movw    %bx, %dx
+        shlw    $1, %bx
+        shlw    $1, %bx
+        addw    %dx, %bx
+        shlw    $1, %bx
+        cbw
+        addw    %ax, %bx
+        jmp     decimalDigit
+decimalDone:
+        testw   %bx, %bx
+        jz      usage
+        movw    %bx, left
+        movw    $0x3521, %ax
+        int     $0x21
+        movw    %bx, oldVector
+        movw    %es, oldVector + 2
+        movw    $0x2521, %ax
+        movw    $handler, %dx
+        int     $0x21
+        movw    $install + 15, %dx
+        movb    $4, %cl
+        shrw    %cl, %dx
+        movw    $0x3100, %ax
+        int     $0x21
+usage:
+        movb    $0x09, %ah
+        movw    $usageText, %dx
+        int     $0x21
+        movw    $0x4C01, %ax
+        int     $0x21
+
+skipBlanks:
+        lodsb
+        cmpb    $' ', %al
+        je      skipBlanks
+        decw    %si
+        ret
+
+usageText:  .ascii "Usage: POWERCUT function-in-hex count\r\n$"
