@@ -1,10 +1,15 @@
 #include "dosbox.h"
 
+#include <fcntl.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 #include <string>
@@ -44,7 +49,7 @@ bool runOne(const DosJob& job, const std::string& programFolder) {
               "[speaker]\npcspeaker=false\ntandy=off\n[autoexec]\nmount c \"" + job.directory + "\"\nmount d \"" +
                   programFolder + "\"\nc:\ncall RUN.BAT\nexit\n");
     std::string command = "cd '" + home + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME='" + home +
-                          "' TZ=UTC timeout -k 5 60 ";
+                          "' TZ=UTC timeout -k 5 120 ";
     if (job.asNobody) {
         // Everything writable stays writable for nobody; read-only files stay read-only.
         chmod(programFolder.c_str(), 0755);
@@ -75,13 +80,55 @@ bool runInDosBox(std::vector<DosJob>& jobs, const std::string& programFolder) {
     return runOnEveryCore(jobs.size(), [&](size_t i) { return runOne(jobs[i], programFolder); });
 }
 
+namespace {
+
+// The cores this process may run on (taskset and CI limits included).
+unsigned usableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+}
+
+// One emulator per core on the whole machine, whichever test process
+// starts it (ctest runs several at once): a slot is a file locked with
+// flock in a directory all test processes share, held while the job runs.
+// An emulator that has to share its core runs slow, and keys typed at a
+// moment, or a job's timeout, then land elsewhere than meant.
+struct CoreSlot {
+    int descriptor = -1;
+    CoreSlot() {
+        const std::string folder = "/tmp/krv-emulator-slots";
+        mkdir(folder.c_str(), 0777);
+        chmod(folder.c_str(), 0777);
+        for (;;) {
+            for (unsigned slot = 0, cores = usableCores(); slot < cores; ++slot) {
+                std::string path = folder + "/slot" + std::to_string(slot);
+                int file = open(path.c_str(), O_RDWR | O_CREAT, 0666);
+                if (file < 0) continue;
+                if (flock(file, LOCK_EX | LOCK_NB) == 0) {
+                    descriptor = file;
+                    return;
+                }
+                close(file);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~CoreSlot() { close(descriptor); }
+    CoreSlot(const CoreSlot&) = delete;
+    CoreSlot& operator=(const CoreSlot&) = delete;
+};
+
+}  // namespace
+
 bool runOnEveryCore(size_t count, const std::function<bool(size_t)>& runJob) {
     std::atomic<size_t> next{0};
     std::atomic<bool> all{true};
     std::vector<std::thread> workers;
-    for (unsigned w = 0, cores = std::max(1u, std::thread::hardware_concurrency()); w < cores; ++w) {
+    for (unsigned w = 0, cores = usableCores(); w < cores; ++w) {
         workers.emplace_back([&] {
             for (size_t i; (i = next++) < count;) {
+                CoreSlot slot;
                 if (!runJob(i)) all = false;
             }
         });

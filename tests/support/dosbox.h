@@ -31,7 +31,8 @@ bool runInDosBox(std::vector<DosJob>& jobs, const std::string& programFolder);
 bool dosBoxAvailable();
 
 // Runs runJob(0) to runJob(count - 1), as many at a time as there are
-// cores; true when every one returned true.
+// cores this process may use, and never more jobs at once on the machine,
+// whichever test process runs them; true when every one returned true.
 bool runOnEveryCore(size_t count, const std::function<bool(size_t)>& runJob);
 
 // Copies of the named DOS programs in a folder of their own, to be D:.

@@ -48,7 +48,7 @@ struct FreeDosJob {
     DosJob job;
     FreeDosFloppy floppy;
     FreeDosKeys keys;
-    int timeoutSeconds = 60;
+    int timeoutSeconds = 120;  // a job that stands still; generous for a loaded machine
     FreeDosRerun rerun;
 };
 
