@@ -379,16 +379,28 @@ uint16_t dosClose(DosHandle handle) {
     return 0;
 }
 
-uint16_t dosDelete(const char* name, size_t nameLength) {
-    std::string path;
+namespace {
+
+// What an operation on a file that must exist starts with: an injected
+// fault, the name's host path and what lstat tells of it. A device is no
+// such file.
+uint16_t startOnExistingFile(FaultKind kind, const char* name, size_t nameLength, std::string* path,
+                             struct stat* info) {
     bool device;
-    uint16_t error = startNameOperation(faultDelete, name, nameLength, &path, &device);
+    uint16_t error = startNameOperation(kind, name, nameLength, path, &device);
     if (error != 0) return error;
     if (device) return dosAccessDenied;
+    if (lstat(path->c_str(), info) != 0) return errno == ENOENT ? missingError(*path) : dosErrorFromErrno(errno, kind);
+    return 0;
+}
+
+}  // namespace
+
+uint16_t dosDelete(const char* name, size_t nameLength) {
+    std::string path;
     struct stat info;
-    if (lstat(path.c_str(), &info) != 0) {
-        return errno == ENOENT ? missingError(path) : dosErrorFromErrno(errno, faultDelete);
-    }
+    uint16_t error = startOnExistingFile(faultDelete, name, nameLength, &path, &info);
+    if (error != 0) return error;
     if (S_ISDIR(info.st_mode) || isReadOnly(info)) return dosAccessDenied;
     if (unlink(path.c_str()) != 0) return dosErrorFromErrno(errno, faultDelete);
     return 0;
@@ -396,14 +408,9 @@ uint16_t dosDelete(const char* name, size_t nameLength) {
 
 uint16_t dosSetReadOnly(const char* name, size_t nameLength, bool readOnly) {
     std::string path;
-    bool device;
-    uint16_t error = startNameOperation(faultAttributes, name, nameLength, &path, &device);
-    if (error != 0) return error;
-    if (device) return dosAccessDenied;
     struct stat info;
-    if (lstat(path.c_str(), &info) != 0) {
-        return errno == ENOENT ? missingError(path) : dosErrorFromErrno(errno, faultAttributes);
-    }
+    uint16_t error = startOnExistingFile(faultAttributes, name, nameLength, &path, &info);
+    if (error != 0) return error;
     if (!S_ISREG(info.st_mode)) return dosAccessDenied;
     mode_t mode = readOnly ? info.st_mode & ~S_IWUSR : info.st_mode | S_IWUSR;
     if (chmod(path.c_str(), mode & 07777) != 0) return dosErrorFromErrno(errno, faultAttributes);
