@@ -25,6 +25,16 @@ comStart:
     jz .LnoCpu
     cmpw $0xF000, %ax
     je .LnoCpu
+    /* DOS 3.1 or later: create new file, region locks and TRUENAME are
+       missing from DOS 2, which would meet them as confusing reports. */
+    movb $0x30, %ah
+    int $0x21
+    cmpb $3, %al
+    jb .LnoDos
+    ja .LdosKnown
+    cmpb $10, %ah
+    jb .LnoDos
+.LdosKnown:
     /* DOS may have given less than 64 KiB: the stack must stay above .bss. */
     movw $bssEnd, %ax
     addw $0x1000, %ax
@@ -41,6 +51,9 @@ comStart:
 .LnoCpu:
     movw $cpuMessage, %dx
     jmp .LrefuseStart
+.LnoDos:
+    movw $dosMessage, %dx
+    jmp .LrefuseStart
 .LnoMemory:
     movw $memoryMessage, %dx
 .LrefuseStart:
@@ -53,6 +66,7 @@ stackTop: .word 0xFFFE      /* where DOS put the stack: the top of our memory */
 
 cpuMessage:    .ascii "This program needs an 80386 or later.\r\n$"
 memoryMessage: .ascii "Not enough memory.\r\n$"
+dosMessage:    .ascii "This program needs DOS 3.1 or later.\r\n$"
 divideMessage: .ascii "\r\nInternal error: division by zero.\r\n$"
 opcodeMessage: .ascii "\r\nInternal error: invalid instruction.\r\n$"
 

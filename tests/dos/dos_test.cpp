@@ -158,6 +158,41 @@ TEST_P(Dos, LinedropMatchesTheLinuxBuild) {
     }
 }
 
+// Both programs need DOS 3.1 (create new file, region locks, TRUENAME):
+// under an older DOS they say so and end with 254 before they touch a
+// file; DOS 3.1 itself runs them. DOSBox can report any version.
+TEST(DosVersion, BelowThreeOneTheProgramsStopWith254) {
+    if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
+    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM"}};
+    struct Row {
+        const char* version;
+        std::string command;
+        int exitCode;
+        std::string out;
+    } rows[] = {
+        {"2 11", "D:\\LINEDROP.COM LIST.TXT x", 254, "This program needs DOS 3.1 or later.\r\n"},
+        {"3 0", "D:\\UPRESUME.COM NODE1.CFG", 254, "This program needs DOS 3.1 or later.\r\n"},
+        {"3 10", "D:\\LINEDROP.COM LIST.TXT x", 0, ""},
+    };
+    std::vector<TempDir> dirs(std::size(rows));
+    std::vector<DosJob> jobs;
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        writeFile(dirs[i].file("LIST.TXT"), "a\r\nx\r\n");
+        std::vector<std::string> batch = {std::string("ver set ") + rows[i].version};
+        for (const auto& line : dosCommand(rows[i].command)) batch.push_back(line);
+        jobs.push_back({dirs[i].path, batch});
+    }
+    ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        SCOPED_TRACE(rows[i].version);
+        DosOutcome outcome = outcomeIn(dirs[i].path);
+        EXPECT_EQ(outcome.exitCode, rows[i].exitCode);
+        EXPECT_EQ(outcome.out, rows[i].out);
+        EXPECT_EQ(readFile(dirs[i].file("LIST.TXT")), rows[i].exitCode == 0 ? "a\r\n" : "a\r\nx\r\n");
+        EXPECT_FALSE(fileExists(dirs[i].file("KRV_COOL.TMP")));
+    }
+}
+
 // An upresume case: a node laid out by prepare, run with args.
 struct NodeCase {
     std::string name;
