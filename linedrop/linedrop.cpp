@@ -8,10 +8,10 @@
 // CR LF. A kept line exists in full, in FILE or in KRV_COOL.TMP, after any
 // single failure: each file is completed and closed before the other one is
 // emptied or deleted; and the next run never empties a KRV_COOL.TMP that
-// holds the only complete copy. FILE's lock (common/filelock.h), held through a handle
-// of its own from before the first read until KRV_COOL.TMP is gone, keeps
-// out the other programs that lock it: the nodes appending to a record file
-// and another linedrop on the same file.
+// holds the only complete copy. FILE's lock (common/filelock.h), held
+// through a handle of its own from before the first read until KRV_COOL.TMP
+// is gone, keeps out the other programs that lock it: the nodes appending
+// to a record file and another linedrop on the same file.
 #include "../common/arguments.h"
 #include "../common/bytes.h"
 #include "../common/fatal.h"

@@ -310,14 +310,6 @@ std::vector<NodeCase> nodeCases() {
     };
 }
 
-std::vector<std::string> environmentBatch(const Node& node) {
-    std::vector<std::string> lines;
-    for (const auto& [name, value] : node.environment) {
-        if (name != "DOSDRIVE_C" && !value.empty()) lines.push_back("set " + name + "=" + value);
-    }
-    return lines;
-}
-
 TEST_P(Dos, UpresumeMatchesTheLinuxBuild) {
     std::vector<NodeCase> cases = nodeCases();
     keepRunnable(cases);
@@ -331,7 +323,7 @@ TEST_P(Dos, UpresumeMatchesTheLinuxBuild) {
         RunResult run = host[i].run(linuxUpresume, args);
         writeFile(host[i].path("OUT.TXT"), run.out);
         writeFile(host[i].path("RC.TXT"), std::to_string(run.exitCode) + "\r\n");
-        std::vector<std::string> batch = environmentBatch(dos[i]);
+        std::vector<std::string> batch = dos[i].environmentBatch();
         for (const auto& line : dosCommand("D:\\UPRESUME.COM " + cases[i].args)) batch.push_back(line);
         jobs.push_back({dos[i].dir.path, batch, cases[i].asNobody});
     }
@@ -369,7 +361,7 @@ TEST_P(Dos, DevicesAreNeitherUploadsNorTargets) {
     for (size_t i = 0; i < nodes.size(); ++i) {
         nodes[i].log({"E 0 C:\\UP\\EMMXXXX0 1", "L 0 C:\\UP\\EMMXXXX0.ZIP 1",
                       dszEntry('E', 900, nodes[i].upload("A.ZIP", 900))});
-        std::vector<std::string> batch = environmentBatch(nodes[i]);
+        std::vector<std::string> batch = nodes[i].environmentBatch();
         if (!rows[i].needsDriver || !onFreeDos()) {
             for (const auto& line : dosCommand(rows[i].command)) batch.push_back(line);
         }
@@ -396,7 +388,7 @@ TEST_P(Dos, UpresumeScreenInVideoMemory) {
     Node onBlue;  // started on a row coloured white on blue, blinking
     std::vector<DosJob> jobs;
     for (Node* node : {&rescues, &noArgument, &onBlue}) {
-        std::vector<std::string> batch = environmentBatch(*node);
+        std::vector<std::string> batch = node->environmentBatch();
         if (node == &onBlue) batch.push_back("D:\\SCREEN.COM PAINT");
         for (const auto& line : dosCommand(node == &noArgument ? "D:\\UPRESUME.COM" : "D:\\UPRESUME.COM NODE1.CFG")) {
             batch.push_back(line);

@@ -48,9 +48,7 @@ class FreeDos : public testing::Test {
             job.job.directory = nodes[i].dir.path;
             job.floppy.directory = floppies[i].path;
             rows[i].prepare(nodes[i], job);
-            for (const auto& [name, value] : nodes[i].environment) {
-                if (name != "DOSDRIVE_C" && !value.empty()) job.job.batch.push_back("set " + name + "=" + value);
-            }
+            for (const auto& line : nodes[i].environmentBatch()) job.job.batch.push_back(line);
             // Standard output stays on C:, whichever drive is current.
             job.job.batch.push_back(rows[i].command + " > C:\\OUT.TXT");
             job.job.batch.push_back("C:");
@@ -309,11 +307,8 @@ TEST_F(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         } else {
             node.put("PCB/RESCUE.LOG", "EARLIER\r\n");
             node.log({dszEntry('E', static_cast<long>(upload), node.upload("A.ZIP", upload))});
-            for (const auto& [name, value] : node.environment) {
-                if (name != "DOSDRIVE_C") command.push_back("set " + name + "=" + value);
-            }
+            command = node.environmentBatch();
             for (const auto& line : dosCommand("D:\\UPRESUME.COM NODE1.CFG")) command.push_back(line);
-            command.push_back("cd \\");
         }
         FreeDosJob job;
         job.job.directory = node.dir.path;

@@ -1,12 +1,20 @@
 // linedrop's failures, made through the fault seam of its test build: what
 // each failing step leaves on disk, and a sweep over every file operation.
 #include <gtest/gtest.h>
+#include <stdio.h>
 
 #include "../../common/filelock.h"
 #include "../../common/textfile.h"
 #include "linedrop_support.h"
 
 namespace {
+
+// How a report of the error number starts.
+std::string reportOf(int error) {
+    char start[20];
+    snprintf(start, sizeof start, "Runtime error %03d", error);
+    return start;
+}
 
 const std::string program = LINEDROP_FAULTS_PATH;
 
@@ -116,7 +124,7 @@ TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
                 continue;
             }
             EXPECT_EQ(outcome.run.exitCode, sweep.exitCode);
-            if (sweep.exitCode < 128) EXPECT_EQ(outcome.run.out.substr(0, 17), "Runtime error " + std::string(sweep.what == std::string("short") ? "101" : sweep.what));
+            if (sweep.exitCode < 128) EXPECT_EQ(outcome.run.out.substr(0, 17), reportOf(sweep.exitCode));
             bool targetWhole = outcome.target == before || outcome.target == kept;
             EXPECT_TRUE(targetWhole || (outcome.temporaryLeft && outcome.temporary == kept));
 
@@ -129,7 +137,7 @@ TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
                 RunResult rerun = runProgram(LINEDROP_PATH, {"list.txt", text}, dir.path);
                 std::string target = readFile(dir.file("list.txt"));
                 if (rerun.exitCode == 80 || rerun.exitCode == 5) {
-                    EXPECT_EQ(rerun.out.substr(0, 26), "Runtime error 0" + std::string(rerun.exitCode == 80 ? "80" : "05") + " at 0002:");
+                    EXPECT_EQ(rerun.out.substr(0, 26), reportOf(rerun.exitCode) + " at 0002:");
                     EXPECT_EQ(rerun.exitCode == 5, targetWhole);
                     EXPECT_TRUE(outcome.temporaryReadOnly || !targetWhole);
                     EXPECT_TRUE(target == outcome.target);

@@ -76,6 +76,15 @@ struct Node {
                   const std::string& fault = "") const {
         return runProgram(program, args, dir.path, launch(program, fault).environment);
     }
+    // The batch lines that set the node's environment in DOS (C: is the
+    // node's own directory there).
+    std::vector<std::string> environmentBatch() const {
+        std::vector<std::string> lines;
+        for (const auto& [name, value] : environment) {
+            if (name != "DOSDRIVE_C" && !value.empty()) lines.push_back("set " + name + "=" + value);
+        }
+        return lines;
+    }
     // The same run, for runTogether.
     Launch launch(const std::string& program, const std::string& fault = "") const {
         auto environmentWithFault = environment;
