@@ -10,6 +10,17 @@ if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build-sanitize" sanitize=ON
 fi
 cmake -S "$root" -B "$build" -DKRV_SANITIZE=$sanitize >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# The build's own lines only when it fails; the images' sizes always.
+if ! cmake --build "$build" -j "$(nproc)" > "$build/build.log" 2>&1; then
+  cat "$build/build.log"
+  exit 1
+fi
+grep -E '^[A-Z0-9]+\.(COM|ZIP): ' "$build/build.log" | sort -u
 cd "$build"
-ctest -j "$(nproc)" --output-on-failure
+status=0
+ctest -j "$(nproc)" --output-on-failure || status=$?
+# ctest names a skipped test without its reason; the reasons are in its log.
+awk '/^\[ RUN      \] / { test = $4 }
+     /: Skipped$/ { getline why; reasons[why] = reasons[why] "\n    " test }
+     END { for (why in reasons) printf "Skipped, %s:%s\n", why, reasons[why] }' Testing/Temporary/LastTest.log
+exit $status

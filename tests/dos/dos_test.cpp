@@ -73,7 +73,7 @@ class Dos : public testing::TestWithParam<Tier> {
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(On, Dos, testing::Values(Tier::dosBox, Tier::freeDos),
+INSTANTIATE_TEST_SUITE_P(, Dos, testing::Values(Tier::dosBox, Tier::freeDos),
                          [](const testing::TestParamInfo<Tier>& info) {
                              return info.param == Tier::dosBox ? "DOSBox" : "FreeDOS";
                          });

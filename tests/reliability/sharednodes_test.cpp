@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
+#include <iterator>
 #include <memory>
 
 #include "../linedrop/linedrop_support.h"
@@ -40,9 +42,20 @@ std::unique_ptr<Node> sharingNode(const TempDir& shared, int index, std::vector<
     return node;
 }
 
+// What one case came to over its rounds, as the README's table shows it.
+struct Tally {
+    size_t records = 0, lost = 0, broken = 0;
+    void print(const std::string& what) const {
+        std::cout << "[ COUNTED  ] " << what << ": " << lost << " of " << records << " records lost, " << broken
+                  << " broken lines\n";
+    }
+};
+
 // The record file must be the history, then every record, each whole and
 // once, in whatever order the nodes came.
-void expectHistoryThenRecords(const std::string& file, const std::string& history, std::vector<std::string> records) {
+void expectHistoryThenRecords(const std::string& file, const std::string& history, std::vector<std::string> records,
+                              Tally& tally) {
+    tally.records += records.size();
     ASSERT_EQ(file.substr(0, history.size()), history);
     std::vector<std::string> found;
     for (size_t at = history.size(); at < file.size();) {
@@ -53,6 +66,11 @@ void expectHistoryThenRecords(const std::string& file, const std::string& histor
     }
     std::sort(found.begin(), found.end());
     std::sort(records.begin(), records.end());
+    std::vector<std::string> lost, broken;
+    std::set_difference(records.begin(), records.end(), found.begin(), found.end(), std::back_inserter(lost));
+    std::set_difference(found.begin(), found.end(), records.begin(), records.end(), std::back_inserter(broken));
+    tally.lost += lost.size();
+    tally.broken += broken.size();
     EXPECT_EQ(found, records);
 }
 
@@ -68,6 +86,7 @@ TEST(SharedNodes, NoRecordIsLostHoweverManyNodesFinishAtOnce) {
     };
     for (int nodes : {2, 8, 32}) {
         for (const auto& history : histories) {
+            Tally tally;
             for (int round = 0; round < rounds(std::max(2, 16 / nodes)); ++round) {
                 SCOPED_TRACE(std::to_string(nodes) + " nodes, " + history.name + ", round " + std::to_string(round));
                 TempDir shared;
@@ -83,8 +102,9 @@ TEST(SharedNodes, NoRecordIsLostHoweverManyNodesFinishAtOnce) {
                     EXPECT_EQ(run.exitCode, 0) << run.out;
                     EXPECT_EQ(run.out, "");
                 }
-                expectHistoryThenRecords(readFile(shared.file("RESCUE.LOG")), history.kept, records);
+                expectHistoryThenRecords(readFile(shared.file("RESCUE.LOG")), history.kept, records, tally);
             }
+            tally.print(std::to_string(nodes) + " nodes, " + history.name);
         }
     }
 }
@@ -97,6 +117,7 @@ TEST(SharedNodes, LinedropOnTheRecordFileLosesNoAppendedRecord) {
         history += Node::record("OLD" + std::to_string(i) + (i % 10 == 0 ? ".RESUMED" : ".ZIP"), 1000 + i % 5000);
     }
     const std::string kept = expectedAfterDrop(history, ".RESUMED");
+    Tally tally;
     for (int round = 0; round < rounds(3); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         TempDir shared;
@@ -112,9 +133,10 @@ TEST(SharedNodes, LinedropOnTheRecordFileLosesNoAppendedRecord) {
             EXPECT_EQ(run.exitCode, 0) << run.out;
             EXPECT_EQ(run.out, "");
         }
-        expectHistoryThenRecords(readFile(shared.file("RESCUE.LOG")), kept, records);
+        expectHistoryThenRecords(readFile(shared.file("RESCUE.LOG")), kept, records, tally);
         EXPECT_FALSE(fileExists(shared.file(temporaryName)));
     }
+    tally.print("linedrop and 8 nodes");
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ void makeBootFloppy() {
     std::string image = dir.file("A.IMG");
     writeFile(dir.file("QEXIT.COM"), std::string("\xb0\x00\xe6\xf4\xeb\xfe", 6));
     writeFile(dir.file("AUTOEXEC.BAT"), "@ECHO OFF\r\nC:\r\nCALL RUN.BAT\r\nA:\\QEXIT.COM\r\n");
-    if (!shell("zcat " + shellQuoted(source) + " > " + shellQuoted(image)) ||
+    if (!shell("zcat -f " + shellQuoted(source) + " > " + shellQuoted(image)) ||
         !shell("mcopy -o -i " + shellQuoted(image) + " " + shellQuoted(dir.file("AUTOEXEC.BAT")) + " " +
                shellQuoted(dir.file("QEXIT.COM")) + " ::/")) {
         bootWhy = "the FreeDOS floppy " + source + " could not be prepared";
@@ -337,7 +337,7 @@ std::string freeDosFloppy(std::string* why) {
     const char* variable = getenv("FREEDOS_FLOPPY");
     std::string path = variable != nullptr && *variable != '\0' ? variable : FREEDOS_DEFAULT_FLOPPY;
     if (!fileExists(path)) {
-        *why = "no FreeDOS boot floppy at " + path + " (set FREEDOS_FLOPPY)";
+        *why = "no FreeDOS boot floppy at " + path + " (FREEDOS_FLOPPY names one, raw or gzipped: see the README)";
         return "";
     }
     return path;
