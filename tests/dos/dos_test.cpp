@@ -29,6 +29,8 @@ std::string joined(const std::vector<std::string>& args) {
 }
 
 enum class Tier { dosBox, freeDos };
+const char* tierName(Tier tier) { return tier == Tier::dosBox ? "DOSBox" : "FreeDOS"; }
+void PrintTo(Tier tier, std::ostream* out) { *out << tierName(tier); }
 
 class Dos : public testing::TestWithParam<Tier> {
   protected:
@@ -74,9 +76,7 @@ class Dos : public testing::TestWithParam<Tier> {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Dos, testing::Values(Tier::dosBox, Tier::freeDos),
-                         [](const testing::TestParamInfo<Tier>& info) {
-                             return info.param == Tier::dosBox ? "DOSBox" : "FreeDOS";
-                         });
+                         [](const testing::TestParamInfo<Tier>& info) { return tierName(info.param); });
 
 TEST_P(Dos, PremisesOfTheBuildHold) {
     DosOutcome outcome = runAlone("D:\\PREMISES.COM");
@@ -424,6 +424,64 @@ TEST_P(Dos, UpresumeScreenInVideoMemory) {
     EXPECT_EQ(blue.colours(0, 0), 0x18);
     EXPECT_EQ(blue.colours(1, 0), 0x1F);
     EXPECT_EQ(blue.colours(24, 79), 0x1F);
+}
+
+// The commands of the manual's INSTALL section, in order: its lines that
+// show a "C:\>" prompt.
+std::vector<std::string> installCommands(const std::string& manual) {
+    size_t start = manual.find("\r\nINSTALL\r\n");
+    size_t end = manual.find("\r\nUPRESUME\r\n");
+    std::vector<std::string> commands;
+    if (start == std::string::npos || end == std::string::npos) return commands;
+    const std::string prompt = "C:\\> ";
+    for (size_t at = start; at < end;) {
+        size_t lineEnd = manual.find("\r\n", at);
+        std::string line = manual.substr(at, lineEnd - at);
+        size_t text = line.find_first_not_of(' ');
+        if (text != std::string::npos && line.compare(text, prompt.size(), prompt) == 0) {
+            commands.push_back(line.substr(text + prompt.size()));
+        }
+        at = lineEnd + 2;
+    }
+    return commands;
+}
+
+
+// A sysop's first node, from the release archive alone: a C: holding only
+// what the BBS already has (PCBoard's directory with PCBOARD.SYS, DSZ on the
+// PATH) and the unpacked archive, then the manual's INSTALL commands as
+// they stand, then an upload broken off and the receive batch called as
+// PCBoard calls it. DSZ's part is done before (the partial upload and its
+// log entry are there), and a stand-in DSZ.COM only returns.
+TEST_P(Dos, TheManualsInstallSectionGetsANodeRunning) {
+    TempDir c;
+    ASSERT_EQ(system(("unzip -q " RELEASE_ZIP " -d " + c.file("KRVUP")).c_str()), 0);
+    std::vector<std::string> commands = installCommands(readFile(c.file("KRVUP/UPRESUME.DOC")));
+    ASSERT_FALSE(commands.empty()) << "no C:\\> lines in the INSTALL section";
+    for (const char* folder : {"PCB", "DSZ", "UP"}) mkdir(c.file(folder).c_str(), 0755);
+    writeFile(c.file("DSZ/DSZ.COM"), "\xc3");
+    writeFile(c.file("PCB/PCBOARD.SYS"), pcboardSys("JOHN DOE                 "));
+    writeFile(c.file("UP/DONE.ZIP"), partialBytes(4000));
+    writeFile(c.file("UP/GAME.ZIP"), partialBytes(900));
+    writeFile(c.file("PCB/DSZLOG.1"), dszEntry('Z', 4000, "C:\\UP\\DONE.ZIP") + "\r\n" +
+                                          dszEntry('E', 900, "C:\\UP\\GAME.ZIP") + "\r\n");
+
+    std::vector<std::string> batch = {"set PATH=C:\\DSZ", "cd \\"};
+    batch.insert(batch.end(), commands.begin(), commands.end());
+    for (const char* line : {"set PCBDRIVE=C:", "set PCBDIR=\\PCB", "set PCBNODE=1", "cd \\UP",
+                             "call C:\\PCB\\RECEIVE.BAT COM1 38400 C:\\UP\\", "call D:\\RC.BAT", "cd \\"}) {
+        batch.push_back(line);
+    }
+    std::vector<DosJob> jobs = {{c.path, batch}};
+    ASSERT_TRUE(run(jobs));
+
+    EXPECT_EQ(readFile(c.file("PCB/RC.TXT")), "0\r\n");  // RECEIVE.BAT left the BBS directory current
+    ASSERT_TRUE(fileExists(c.file("RESUME/GAME.ZIP")));
+    EXPECT_TRUE(readFile(c.file("RESUME/GAME.ZIP")) == partialBytes(900));
+    EXPECT_FALSE(fileExists(c.file("RESUME/DONE.ZIP")));
+    EXPECT_EQ(readFile(c.file("PCB/RESCUE.LOG")), "JOHN DOE                  GAME.ZIP 900 C:\\UP\\GAME.ZIP Node 1\r\n");
+    EXPECT_FALSE(fileExists(c.file("PCB/CONFKRV.1")));
+    EXPECT_TRUE(fileExists(c.file("DSZ/LINEDROP.COM")));
 }
 
 }  // namespace

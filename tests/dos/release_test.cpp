@@ -31,6 +31,9 @@ TEST(Release, ArchiveHoldsTheProgramsAndDosTextFiles) {
             EXPECT_TRUE(bytes[i] == '\r' || bytes[i] == '\n' || (bytes[i] >= 32 && bytes[i] < 127)) << text << " at " << i;
         }
     }
+    // The manual reads on an 80-column screen without a wrapped line.
+    std::istringstream manual(readFile(dir.file("UPRESUME.DOC")));
+    for (std::string line; std::getline(manual, line);) EXPECT_LE(line.size(), 79u + 1) << line;  // + its CR
     std::istringstream diz(readFile(dir.file("FILE_ID.DIZ")));
     int lines = 0;
     for (std::string line; std::getline(diz, line); ++lines) EXPECT_LE(line.size(), 45u + 1) << line;  // + its CR
