@@ -6,7 +6,7 @@
 #   linedrop on a sample file list.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" --demo
 build="$root/build-demo"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
@@ -20,6 +20,19 @@ echo "== The sample node, drive C: =="
 (cd "$node" && find . -type f | sort | sed 's|^\./|C:\\|; s|/|\\|g')
 echo "== Its transfer log, C:\\PCB\\DSZLOG.1 =="
 tr -d '\r' < "$node/PCB/DSZLOG.1"
+echo "== What upresume will make of each entry =="
+# A broken transfer (status E or L) is rescued when its partial file holds
+# exactly the byte count that DSZ logged.
+tr -d '\r' < "$node/PCB/DSZLOG.1" | while read -r status count _ _ _ _ _ _ _ _ path _; do
+  file="$node/$(echo "${path#C:\\}" | tr '\\' /)"
+  size=$(stat -c %s "$file")
+  case "$status" in
+    E|L) if [ "$size" = "$count" ]; then verdict="broken, and it holds the $count bytes logged: rescued"
+         else verdict="broken, logged $count bytes but holds $size: left alone"; fi ;;
+    *) verdict="status $status, a finished transfer: left alone" ;;
+  esac
+  echo "$path: $verdict"
+done
 
 echo "== upresume NODE1.CFG, on an 80x25 screen of its own =="
 # The program writes straight to the screen, so it runs in a tmux pane that
@@ -34,6 +47,7 @@ sleep 0.1
 rows=$(tmux -S "$socket" display -p '#{cursor_y}')
 tmux -S "$socket" capture-pane -p | head -n "$rows" | sed 's/^/| /'
 tmux -S "$socket" kill-server
+echo "(the screen is cleared, then the banner; each empty line under it stands for one rescued upload)"
 echo "== exit code $(cat "$work/rc.txt"); standard output: $(wc -c < "$work/stdout.txt") bytes =="
 echo "== The resume directory, C:\\RESUME =="
 ls -l "$node/RESUME" | tail -n +2
@@ -47,8 +61,14 @@ echo "== The same with UPRESUME.COM inside DOSBox, on a fresh copy of the node =
 dosnode="$work/dosnode"
 cp -r "$root/sample/node/." "$dosnode/"
 mkdir -p "$dosnode/RESUME" "$work/dosbox"
-printf '%s\r\n' '@echo off' 'set PCBDRIVE=C:' 'set PCBDIR=\PCB' 'set DSZLOG=DSZLOG.1' 'set PCBNODE=1' \
-  'D:\UPRESUME.COM NODE1.CFG' 'D:\SCREEN.COM' > "$dosnode/RUN.BAT"
+# The batch keeps the exit code in RC.TXT (IF ERRORLEVEL n holds for n and
+# above), then SCREEN.COM saves the text screen.
+{
+  printf '%s\r\n' '@echo off' 'set PCBDRIVE=C:' 'set PCBDIR=\PCB' 'set DSZLOG=DSZLOG.1' 'set PCBNODE=1' \
+    'D:\UPRESUME.COM NODE1.CFG' 'set RC=0'
+  for n in $(seq 1 255); do printf 'if errorlevel %d set RC=%d\r\n' "$n" "$n"; done
+  printf '%s\r\n' 'echo %RC%> RC.TXT' 'D:\SCREEN.COM'
+} > "$dosnode/RUN.BAT"
 printf '%s\n' '[sdl]' 'output=surface' '[cpu]' 'cputype=386' 'cycles=fixed 100000' '[dos]' 'keyboardlayout=none' \
   '[midi]' 'mpu401=none' 'mididevice=none' '[sblaster]' 'sbtype=none' '[speaker]' 'pcspeaker=false' 'tandy=off' \
   '[autoexec]' "mount c \"$dosnode\"" "mount d \"$build/dos\"" 'c:' 'call RUN.BAT' 'exit' > "$work/dosbox/dosbox.conf"
@@ -62,7 +82,7 @@ row = cells[4001]
 for r in range(row):
     print("| " + bytes(cells[(r * 80 + c) * 2] for c in range(80)).decode("cp437").rstrip())
 PY
-echo "== C:\\RESUME: $(ls "$dosnode/RESUME"); C:\\PCB\\RESCUE.LOG: =="
+echo "== exit code $(tr -d '\r' < "$dosnode/RC.TXT"); C:\\RESUME: $(ls "$dosnode/RESUME"); C:\\PCB\\RESCUE.LOG: =="
 tr -d '\r' < "$dosnode/PCB/RESCUE.LOG"
 
 echo
@@ -70,5 +90,5 @@ echo "== linedrop FILES.BBS NUKED: a file list before =="
 tr -d '\r' < "$work/FILES.BBS"
 status=0
 (cd "$work" && "$build/linedrop" FILES.BBS NUKED) || status=$?
-echo "== after (exit code $status) =="
+echo "== after (exit code $status): every line holding NUKED is gone, the others are as they were =="
 tr -d '\r' < "$work/FILES.BBS"
