@@ -15,7 +15,7 @@ if ! cmake --build "$build" -j "$(nproc)" > "$build/build.log" 2>&1; then
   cat "$build/build.log"
   exit 1
 fi
-grep -E '^[A-Z0-9]+\.(COM|ZIP): ' "$build/build.log" | sort -u
+grep -E '^[A-Z0-9]+\.(COM|ZIP): ' "$build/build.log" | sort -u || true
 cd "$build"
 status=0
 ctest -j "$(nproc)" --output-on-failure || status=$?
