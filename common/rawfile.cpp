@@ -53,6 +53,13 @@ bool rawIsDevice(RawFile& file) {
     return isDevice;
 }
 
+bool isFilePresent(const TextLine& name) {
+    if (name.length == 0) return false;
+    DosHandle handle;
+    if (dosOpen(name.chars, name.length, dosReadWrite, &handle) != 0) return false;
+    return dosClose(handle) == 0;
+}
+
 void rawClose(RawFile& file) {
     if (!file.isOpen) fatalIoError(operationClose, errorFileNotOpen);
     file.isOpen = false;

@@ -30,3 +30,10 @@ uint64_t rawSize(RawFile& file);
 // Whether the open file is a character device (a console, NUL, a driver's).
 bool rawIsDevice(RawFile& file);
 void rawClose(RawFile& file);
+
+// The file presence test: the name is not empty and the file opens for
+// reading and writing and closes again. Any failure means absent, and is
+// no fatal error: a missing transfer log ends a run quietly, and a record
+// file is created only when this finds none. Here, beside the raw opens,
+// since it opens as they do.
+bool isFilePresent(const TextLine& name);

@@ -21,3 +21,11 @@ void lineSetText(TextLine& line, const char* text) {
     lineClear(line);
     lineAppendText(line, text);
 }
+
+void upperCaseLine(const TextLine& line, TextLine& upperCased) {
+    upperCased.length = line.length;
+    for (size_t i = 0; i < line.length; ++i) {
+        char c = line.chars[i];
+        upperCased.chars[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    }
+}

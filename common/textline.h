@@ -18,3 +18,6 @@ void lineAppendLine(TextLine& line, const TextLine& tail);
 // Appends a zero-terminated literal.
 void lineAppendText(TextLine& line, const char* text);
 void lineSetText(TextLine& line, const char* text);
+// The line with a to z in capitals; nothing else changes. Transfer log
+// lines and environment names are matched in capitals, as DOS keeps them.
+void upperCaseLine(const TextLine& line, TextLine& upperCased);

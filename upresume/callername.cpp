@@ -11,20 +11,11 @@ const size_t callerNameLength = 25;
 
 }  // namespace
 
-void composePcboardPath(const RunState& run, TextLine& path) {
-    lineClear(path);
-    lineAppendLine(path, run.pcbDrive);
-    lineAppendLine(path, run.pcbDir);
-    lineAppendText(path, "\\PCBOARD.SYS");
-}
-
-void readCallerName(RunState& run) {
-    TextLine path;
-    composePcboardPath(run, path);
+void readCallerName(const TextLine& pcboardPath, TextLine& callerName) {
     RawFile file;
-    rawOpen(file, path);
+    rawOpen(file, pcboardPath);
     rawSeek(file, callerNameOffset);
-    rawReadExact(file, run.callerName.chars, callerNameLength);
+    rawReadExact(file, callerName.chars, callerNameLength);
     rawClose(file);
-    run.callerName.length = callerNameLength;
+    callerName.length = callerNameLength;
 }

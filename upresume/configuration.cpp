@@ -7,14 +7,14 @@
 // Missing lines read as empty. The hand-off file is the hand-off directory
 // + "CONFKRV." + PCBNODE; its first line goes into every rescue record, and
 // the file is deleted once read.
+#include "../common/textline.h"
 #include "upresume.h"
 
 namespace {
 
 const size_t environmentNameLimit = 31;
 
-}  // namespace
-
+// The value of an environment variable by its exact name; unset is empty.
 void lookupEnvironment(const char* name, TextLine& value) {
     TextLine wanted;
     lineSetText(wanted, name);
@@ -36,26 +36,42 @@ void lookupEnvironment(const char* name, TextLine& value) {
     }
 }
 
-void loadConfiguration(RunState& run, const TextLine& configPath) {
-    TextFile& config = run.workFile;
-    textOpenRead(config, configPath);
-    for (int line = 1; line <= 5; ++line) textReadLine(config, run.resumeDir);
-    textReadLine(config, run.recordFile);
+// PCBDRIVE + PCBDIR + "\" + name: a file in the BBS directory.
+void composeBbsPath(const Configuration& configuration, const TextLine& name, TextLine& path) {
+    lineClear(path);
+    lineAppendLine(path, configuration.pcbDrive);
+    lineAppendLine(path, configuration.pcbDir);
+    lineAppendText(path, "\\");
+    lineAppendLine(path, name);
+}
+
+}  // namespace
+
+void loadConfiguration(Configuration& configuration, TextFile& workFile) {
+    TextFile& config = workFile;
+    textOpenRead(config, configuration.configPath);
+    for (int line = 1; line <= 5; ++line) textReadLine(config, configuration.resumeDir);
+    textReadLine(config, configuration.recordFile);
     TextLine handoffPath;
     textReadLine(config, handoffPath);  // the hand-off directory, completed below
     textClose(config);
 
-    lookupEnvironment("PCBDRIVE", run.pcbDrive);
-    lookupEnvironment("PCBDIR", run.pcbDir);
-    lookupEnvironment("DSZLOG", run.dszLog);
+    lookupEnvironment("PCBDRIVE", configuration.pcbDrive);
+    lookupEnvironment("PCBDIR", configuration.pcbDir);
+    lookupEnvironment("DSZLOG", configuration.dszLog);
     TextLine node;
     lookupEnvironment("PCBNODE", node);
     lineAppendText(handoffPath, "CONFKRV.");
     lineAppendLine(handoffPath, node);
 
-    TextFile& handoff = run.workFile;
+    TextFile& handoff = workFile;
     textOpenRead(handoff, handoffPath);
-    textReadLine(handoff, run.handoffLine);
+    textReadLine(handoff, configuration.handoffLine);
     textClose(handoff);
     textDelete(handoffPath);
+
+    composeBbsPath(configuration, configuration.dszLog, configuration.logPath);
+    TextLine pcboardName;
+    lineSetText(pcboardName, "PCBOARD.SYS");
+    composeBbsPath(configuration, pcboardName, configuration.pcboardPath);
 }

@@ -3,6 +3,7 @@
 #include "../common/bytes.h"
 #include "../common/fatal.h"
 #include "../common/rawfile.h"
+#include "../platform/dosservices.h"
 #include "upresume.h"
 
 namespace {
@@ -17,8 +18,9 @@ bool sameText(const char* chars, size_t length, const char* text) {
     return text[i] == '\0';
 }
 
-// DOS opens these names, with any extension and in any directory, as devices.
-bool isDeviceName(const TextLine& name) {
+// DOS opens these names, with any extension and in any directory, as its
+// own devices (a driver may install more: checkPartialSize asks the handle).
+bool isDosDeviceName(const TextLine& name) {
     size_t stem = findByte(name.chars, name.length, '.');
     const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
     for (const char* device : devices) {
@@ -30,14 +32,19 @@ bool isDeviceName(const TextLine& name) {
 
 }  // namespace
 
-void extractFileName(RunState& run) {
-    lineClear(run.fileName);
-    size_t lastBackslash = run.filePath.length;
-    for (size_t i = 0; i < run.filePath.length; ++i) {
-        if (run.filePath.chars[i] == '\\') lastBackslash = i;
+void extractFileName(TransferEntry& entry, const TextLine& resumeDir) {
+    const TextLine& path = entry.filePath;
+    lineClear(entry.fileName);
+    size_t lastBackslash = path.length;
+    for (size_t i = 0; i < path.length; ++i) {
+        if (path.chars[i] == '\\') lastBackslash = i;
     }
-    if (lastBackslash == run.filePath.length) return;
-    lineAppend(run.fileName, run.filePath.chars + lastBackslash + 1, run.filePath.length - lastBackslash - 1);
+    if (lastBackslash != path.length) {
+        lineAppend(entry.fileName, path.chars + lastBackslash + 1, path.length - lastBackslash - 1);
+    }
+    lineClear(entry.destinationPath);
+    lineAppendLine(entry.destinationPath, resumeDir);
+    lineAppendLine(entry.destinationPath, entry.fileName);
 }
 
 // The names come from the transfer log, so from what the caller named the
@@ -45,38 +52,36 @@ void extractFileName(RunState& run) {
 // put the copy outside the resume directory; "." and ".." and device names
 // name no file there. An empty path names no file at all (an empty name
 // would be standard input).
-void refuseUnsafeNames(RunState& run) {
-    const TextLine& name = run.fileName;
+bool hasSafeNames(const TransferEntry& entry) {
+    const TextLine& name = entry.fileName;
     bool escapes = findByte(name.chars, name.length, '/') < name.length ||
                    findByte(name.chars, name.length, ':') < name.length;
     bool dots = sameText(name.chars, name.length, ".") || sameText(name.chars, name.length, "..");
-    if (run.filePath.length == 0 || escapes || dots || isDeviceName(name)) run.rescueFlag = false;
+    return entry.filePath.length != 0 && !escapes && !dots && !isDosDeviceName(name);
 }
 
 // The copy must never replace a file the run itself reads or writes: with
 // the resume directory beside them, a broken upload may bear their names.
-void refuseRunFiles(RunState& run, const TextLine& destinationPath) {
-    TextLine pcboardPath;
-    composePcboardPath(run, pcboardPath);
-    const TextLine* const runFiles[] = {&run.configPath, &run.logPath, &run.recordFile, &pcboardPath};
+bool isRunFile(const Configuration& configuration, const TextLine& destinationPath) {
+    const TextLine* const runFiles[] = {&configuration.configPath, &configuration.logPath, &configuration.recordFile,
+                                        &configuration.pcboardPath};
     for (const TextLine* file : runFiles) {
-        if (dosSameFile(destinationPath.chars, destinationPath.length, file->chars, file->length)) {
-            run.rescueFlag = false;
-        }
+        if (dosSameFile(destinationPath.chars, destinationPath.length, file->chars, file->length)) return true;
     }
+    return false;
 }
 
-void checkPartialSize(RunState& run) {
+bool checkPartialSize(TransferEntry& entry) {
     RawFile file;
-    rawOpen(file, run.filePath);
+    rawOpen(file, entry.filePath);
     // Whatever opens as a character device is no partial upload: any
     // driver can install a device name (EMMXXXX0, a CD-ROM's, a network's).
     bool isDevice = rawIsDevice(file);
     uint64_t size = isDevice ? 0 : rawSize(file);
     rawClose(file);
     // A size beyond the byte counts the log can give matches none of them.
-    run.fileSize = size <= 2147483647u ? static_cast<int32_t>(size) : -1;
-    if (isDevice || run.fileSize != run.byteCount) run.rescueFlag = false;
+    entry.fileSize = size <= 2147483647u ? static_cast<int32_t>(size) : -1;
+    return !isDevice && entry.fileSize == entry.byteCount;
 }
 
 void copyFile(const TextLine& sourcePath, const TextLine& destinationPath) {

@@ -1,7 +1,8 @@
 // The rescue record file: one line per rescued upload, appended, never read
-// back. The empty name is standard output. A line is the caller name (25 characters), the bare file name, the
-// size in decimal, the path and the hand-off line, with one blank between
-// fields and CR LF at the end.
+// back. The empty name is standard output. A line is the caller name (25
+// characters), the bare file name, the size in decimal, the path and the
+// hand-off line, with one blank between fields and CR LF at the end.
+#include "../common/rawfile.h"
 #include "upresume.h"
 
 namespace {
@@ -21,22 +22,21 @@ void writeDecimal(TextFile& file, int32_t value) {
 
 }  // namespace
 
-void appendRescueRecord(RunState& run) {
-    TextFile& record = run.workFile;
+void appendRescueRecord(const Configuration& configuration, const TransferEntry& entry, TextFile& record) {
     // A file the presence test missed may still be there, behind a passing
     // fault: it is never emptied. Appending to it meets whatever keeps it
     // from being present (a read-only file gives error 5).
-    bool created = !isFilePresent(run.recordFile) && textCreateNew(record, run.recordFile);
-    if (!created) textAppend(record, run.recordFile);
-    writeField(record, run.callerName);
+    bool created = !isFilePresent(configuration.recordFile) && textCreateNew(record, configuration.recordFile);
+    if (!created) textAppend(record, configuration.recordFile);
+    writeField(record, entry.callerName);
     textWrite(record, " ", 1);
-    writeField(record, run.fileName);
+    writeField(record, entry.fileName);
     textWrite(record, " ", 1);
-    writeDecimal(record, run.fileSize);
+    writeDecimal(record, entry.fileSize);
     textWrite(record, " ", 1);
-    writeField(record, run.filePath);
+    writeField(record, entry.filePath);
     textWrite(record, " ", 1);
-    writeField(record, run.handoffLine);
+    writeField(record, configuration.handoffLine);
     textWriteLineEnd(record);
     textClose(record);
 }

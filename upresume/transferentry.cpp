@@ -26,17 +26,9 @@ int32_t wordValue(const char* word, size_t length) {
 
 }  // namespace
 
-void upperCaseLine(const TextLine& line, TextLine& upperCased) {
-    upperCased.length = line.length;
-    for (size_t i = 0; i < line.length; ++i) {
-        char c = line.chars[i];
-        upperCased.chars[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-    }
-}
-
-void parseTransferEntry(RunState& run) {
-    const char* chars = run.entryLine.chars;
-    const size_t length = run.entryLine.length;
+void parseTransferEntry(TransferEntry& entry) {
+    const char* chars = entry.entryLine.chars;
+    const size_t length = entry.entryLine.length;
 
     // The path text starts at the drive letter before the first ":\", or is
     // the whole line; the path is that text up to its first blank. A path
@@ -50,8 +42,8 @@ void parseTransferEntry(RunState& run) {
     }
     size_t pathEnd = pathStart;
     while (pathEnd < length && chars[pathEnd] != ' ') ++pathEnd;
-    lineClear(run.filePath);
-    if (pathEnd < length) lineAppend(run.filePath, chars + pathStart, pathEnd - pathStart);
+    lineClear(entry.filePath);
+    if (pathEnd < length) lineAppend(entry.filePath, chars + pathStart, pathEnd - pathStart);
 
     // The byte count: the word from the first digit at column 3 or later up
     // to the next blank; anything but digits, or too large a value, is 0.
@@ -59,5 +51,5 @@ void parseTransferEntry(RunState& run) {
     while (wordStart < length && !isDigit(chars[wordStart])) ++wordStart;
     size_t wordEnd = wordStart;
     while (wordEnd < length && chars[wordEnd] != ' ') ++wordEnd;
-    run.byteCount = wordValue(chars + wordStart, wordEnd - wordStart);
+    entry.byteCount = wordValue(chars + wordStart, wordEnd - wordStart);
 }

@@ -2,7 +2,9 @@
 // partial file holds exactly the byte count of its transfer log entry into a
 // resume directory, and appends a rescue record line for each.
 //
-// One RunState serves the whole run; each operation sets only its own fields.
+// The run's state is three records, each filled by one step and read by
+// the later ones: the configuration (config file, environment, hand-off
+// file), the transfer entry in hand, and the two file buffers.
 #pragma once
 #include <stdint.h>
 
@@ -11,64 +13,69 @@
 
 const uint8_t exitRefused = 1;  // no config file argument, or no transfer log
 
-struct RunState {
-    // The config file's path (the first argument), the configuration
-    // (loadConfiguration) and the transfer log's path.
-    TextLine configPath;
+// What the run is set up with: loadConfiguration fills it once.
+struct Configuration {
+    TextLine configPath;   // the first argument
     TextLine resumeDir;    // config line 5: prefix of the rescued copies
     TextLine recordFile;   // config line 6: the rescue record file
     TextLine pcbDrive;     // PCBDRIVE
     TextLine pcbDir;       // PCBDIR
     TextLine dszLog;       // DSZLOG: the transfer log, relative to the BBS directory
     TextLine handoffLine;  // first line of the hand-off file
-    TextLine logPath;
-    // The transfer log entry in hand.
-    TextLine entryLine;    // upper-cased
-    TextLine filePath;
-    int32_t byteCount;
-    TextLine callerName;   // always 25 characters
-    TextLine fileName;     // what follows the last backslash of filePath
-    int32_t fileSize;
-    bool rescueFlag;
-    // Files: the transfer log, open through the scan, and the one other text
-    // file open at a time (config file, hand-off file, rescue record file).
+    TextLine logPath;      // PCBDRIVE + PCBDIR + "\" + DSZLOG
+    TextLine pcboardPath;  // PCBDRIVE + PCBDIR + "\PCBOARD.SYS"
+};
+
+// The transfer log entry in hand, filled step by step as it is checked.
+struct TransferEntry {
+    TextLine entryLine;        // the log line, upper-cased
+    TextLine filePath;         // parseTransferEntry
+    int32_t byteCount;         // parseTransferEntry
+    TextLine callerName;       // readCallerName: always 25 characters
+    TextLine fileName;         // extractFileName: after the last backslash of filePath
+    TextLine destinationPath;  // extractFileName: the resume directory + fileName
+    int32_t fileSize;          // checkPartialSize
+};
+
+// The two text files open at once, each with its buffer: the transfer log
+// through the scan, and the one other text file open at a time (the config
+// file, the hand-off file, the rescue record file). Together they take most
+// of a DOS program's 64 KiB, so there are no others.
+struct FileBuffers {
     TextFile logFile;
     TextFile workFile;
 };
 
-// The file presence test: the name is not empty and the file opens for
-// reading and writing and closes again. Any failure means absent.
-bool isFilePresent(const TextLine& name);
+struct RunState {
+    Configuration configuration;
+    TransferEntry entry;
+    FileBuffers files;
+};
 
-// Reads config lines 5 to 7, the node's environment variables and the
-// hand-off line, and deletes the hand-off file.
-void loadConfiguration(RunState& run, const TextLine& configPath);
-// The value of an environment variable by its exact name; unset is empty.
-void lookupEnvironment(const char* name, TextLine& value);
+// Reads config lines 5 to 7 from configuration.configPath, the node's
+// environment variables and the hand-off line, deletes the hand-off file,
+// and composes the paths of the transfer log and PCBOARD.SYS.
+void loadConfiguration(Configuration& configuration, TextFile& workFile);
 
-// The line with a to z in capitals; nothing else changes.
-void upperCaseLine(const TextLine& line, TextLine& upperCased);
 // filePath and byteCount from entryLine.
-void parseTransferEntry(RunState& run);
+void parseTransferEntry(TransferEntry& entry);
 
-// callerName: the 25 bytes at offset 84 of PCBOARD.SYS in the BBS directory.
-void readCallerName(RunState& run);
-// The path of PCBOARD.SYS: PCBDRIVE, PCBDIR, "\PCBOARD.SYS".
-void composePcboardPath(const RunState& run, TextLine& path);
+// The 25 bytes at offset 84 of PCBOARD.SYS.
+void readCallerName(const TextLine& pcboardPath, TextLine& callerName);
 
-// fileName from filePath.
-void extractFileName(RunState& run);
-// Refuses (rescueFlag no) an entry whose names can't safely make a copy:
-// no path, or a fileName that leaves the resume directory or is a device.
-void refuseUnsafeNames(RunState& run);
-// Refuses an entry whose copy would replace a file of the run's own: the
-// config file, the transfer log, the rescue record file or PCBOARD.SYS.
-void refuseRunFiles(RunState& run, const TextLine& destinationPath);
-// fileSize of the partial file; rescueFlag no when it differs from byteCount
-// or when the name opens a character device.
-void checkPartialSize(RunState& run);
+// fileName from filePath, and the copy's destinationPath.
+void extractFileName(TransferEntry& entry, const TextLine& resumeDir);
+// Whether the entry's names can safely make a copy: a path is there, and
+// fileName stays in the resume directory and is no device.
+bool hasSafeNames(const TransferEntry& entry);
+// Whether the copy would replace a file of the run's own: the config file,
+// the transfer log, the rescue record file or PCBOARD.SYS.
+bool isRunFile(const Configuration& configuration, const TextLine& destinationPath);
+// Sets fileSize from the partial file; whether it matches byteCount (a
+// name that opens a character device matches nothing).
+bool checkPartialSize(TransferEntry& entry);
 // Copies sourcePath to destinationPath in blocks of 2048 bytes.
 void copyFile(const TextLine& sourcePath, const TextLine& destinationPath);
 
-// Appends the rescue record line of the entry in hand.
-void appendRescueRecord(RunState& run);
+// Appends the rescue record line of the entry.
+void appendRescueRecord(const Configuration& configuration, const TransferEntry& entry, TextFile& record);

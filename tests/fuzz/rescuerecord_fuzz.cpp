@@ -14,18 +14,18 @@ namespace {
 
 RunState run;
 
-void append() { appendRescueRecord(run); }
+void append() { appendRescueRecord(run.configuration, run.entry, run.files.workFile); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     enterScratchDirectory();
-    run.recordFile = textLineOf("RESCUE.LOG");
-    run.callerName = textLineOf("SOME CALLER              ");
-    run.fileName = textLineOf("GAME.ZIP");
-    run.filePath = textLineOf("C:\\UP\\GAME.ZIP");
-    run.handoffLine = textLineOf("conference 3");
-    run.fileSize = 46532;
+    run.configuration.recordFile = textLineOf("RESCUE.LOG");
+    run.configuration.handoffLine = textLineOf("conference 3");
+    run.entry.callerName = textLineOf("SOME CALLER              ");
+    run.entry.fileName = textLineOf("GAME.ZIP");
+    run.entry.filePath = textLineOf("C:\\UP\\GAME.ZIP");
+    run.entry.fileSize = 46532;
     return 0;
 }
 

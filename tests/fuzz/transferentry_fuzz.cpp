@@ -32,17 +32,17 @@ long long countModel(const std::string& line) {
     return value;
 }
 
-RunState run;
+TransferEntry entry;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string line(reinterpret_cast<const char*>(data), size < 255 ? size : 255);
-    upperCaseLine(textLineOf(line), run.entryLine);
-    std::string upper(run.entryLine.chars, run.entryLine.length);
-    parseTransferEntry(run);
-    if (std::string(run.filePath.chars, run.filePath.length) != pathModel(upper)) abort();
-    if (run.byteCount != countModel(upper)) abort();
-    if (std::string(run.entryLine.chars, run.entryLine.length) != upper) abort();  // left unchanged
+    upperCaseLine(textLineOf(line), entry.entryLine);
+    std::string upper(entry.entryLine.chars, entry.entryLine.length);
+    parseTransferEntry(entry);
+    if (std::string(entry.filePath.chars, entry.filePath.length) != pathModel(upper)) abort();
+    if (entry.byteCount != countModel(upper)) abort();
+    if (std::string(entry.entryLine.chars, entry.entryLine.length) != upper) abort();  // left unchanged
     return 0;
 }

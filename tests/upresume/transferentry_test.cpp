@@ -58,13 +58,13 @@ TEST(ParseTransferEntry, TakesPathAndByteCount) {
         {"E 99999999999 X:\\A 7", "X:\\A", 0},
         {"E  46532 38400 bps 3324 cps   3 errors     6 1024 C:\\UP\\GAME.ZIP 1177", "C:\\UP\\GAME.ZIP", 46532},
     };
-    static RunState run;
+    TransferEntry entry;
     for (const auto& row : rows) {
-        run.entryLine = textLineOf(row.line);
-        parseTransferEntry(run);
-        EXPECT_EQ(std::string(run.filePath.chars, run.filePath.length), row.filePath) << row.line;
-        EXPECT_EQ(run.byteCount, row.byteCount) << row.line;
-        EXPECT_EQ(std::string(run.entryLine.chars, run.entryLine.length), row.line);
+        entry.entryLine = textLineOf(row.line);
+        parseTransferEntry(entry);
+        EXPECT_EQ(std::string(entry.filePath.chars, entry.filePath.length), row.filePath) << row.line;
+        EXPECT_EQ(entry.byteCount, row.byteCount) << row.line;
+        EXPECT_EQ(std::string(entry.entryLine.chars, entry.entryLine.length), row.line);
     }
 }
 
