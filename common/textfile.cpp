@@ -18,7 +18,7 @@ void startFile(TextFile& file, DosHandle handle, TextMode mode, bool standardHan
     file.isDevice = false;
     file.locked = false;
     file.textEnded = false;
-    file.bytesOnly = false;
+    file.readsWhole = false;
     file.start = 0;
     file.end = 0;
     file.flushed = 0;
@@ -99,18 +99,18 @@ void textOpenRead(TextFile& file, const TextLine& name) {
     startFile(file, handle, textReading, name.length == 0);
 }
 
-void textOpenReadBytes(TextFile& file, const TextLine& name) {
+void textOpenReadWhole(TextFile& file, const TextLine& name) {
     textOpenRead(file, name);
-    file.bytesOnly = true;
+    file.readsWhole = true;
 }
 
-bool textOpenReadBytesIfPresent(TextFile& file, const TextLine& name) {
+bool textOpenReadWholeIfPresent(TextFile& file, const TextLine& name) {
     DosHandle handle;
     uint16_t error = dosOpen(name.chars, name.length, dosReadOnly, &handle);
     if (error == dosFileNotFound) return false;
     checkIo(operationOpen, error);
     startFile(file, handle, textReading, false);
-    file.bytesOnly = true;
+    file.readsWhole = true;
     return true;
 }
 
@@ -195,7 +195,7 @@ void textFill(TextFile& file) {
     if (file.end == textBufferSize) return;
     size_t got;
     checkIo(operationRead, dosRead(file.handle, file.buffer + file.end, textBufferSize - file.end, &got));
-    size_t mark = file.bytesOnly ? got : findByte(file.buffer + file.end, got, ctrlZ);
+    size_t mark = file.readsWhole ? got : findByte(file.buffer + file.end, got, ctrlZ);
     if (got == 0 || mark < got) file.textEnded = true;
     file.end += mark;
 }

@@ -31,7 +31,7 @@ struct TextFile {
     bool isDevice;      // writing: every write goes out at once
     bool locked;        // appending: holds the file's lock (filelock.h)
     bool textEnded;     // reading: nothing of the text follows buffer[end]
-    bool bytesOnly;     // reading: no Ctrl-Z ends the text
+    bool readsWhole;    // reading: the text is all the bytes, no Ctrl-Z ends it
     size_t start;       // reading: the unread text is buffer[start, end)
     size_t end;         // writing: the pending bytes are buffer[0, end)
     uint64_t flushed;   // writing: bytes already handed to the file
@@ -40,12 +40,12 @@ struct TextFile {
 
 // Opens an existing file for reading, with read-only access.
 void textOpenRead(TextFile& file, const TextLine& name);
-// The same for a file that holds no Ctrl-Z (one the program wrote itself):
-// its bytes are taken as they are, without looking for one.
-void textOpenReadBytes(TextFile& file, const TextLine& name);
+// The same for a file whose text is all its bytes: no Ctrl-Z ends it (one
+// the program wrote itself, which holds none, is read without looking).
+void textOpenReadWhole(TextFile& file, const TextLine& name);
 // The same for a file that may not exist: false, with nothing opened, when
 // there is none.
-bool textOpenReadBytesIfPresent(TextFile& file, const TextLine& name);
+bool textOpenReadWholeIfPresent(TextFile& file, const TextLine& name);
 // Reads the file again from its start.
 void textRewind(TextFile& file);
 // Creates a file, or empties an existing one, for writing.
@@ -78,6 +78,18 @@ bool textIsDevice(TextFile& file);
 // reads ahead when the buffer is empty, and consumes nothing.
 bool textAtEnd(TextFile& file);
 void textReadLine(TextFile& file, TextLine& line);
+
+// Reading by blocks, for a program that scans the text itself: the window
+// is the unread text in the buffer, textUnreadCount bytes from textUnread.
+// Its bytes stay where they are until the next textFill, textAtEnd or
+// textReadLine. A window of textBufferSize bytes is full: a fill adds
+// nothing to it.
+inline const char* textUnread(const TextFile& file) { return file.buffer + file.start; }
+inline size_t textUnreadCount(const TextFile& file) { return file.end - file.start; }
+// Whether no text follows the window in the file.
+inline bool textWindowEndsText(const TextFile& file) { return file.textEnded; }
+// Consumes the first count bytes of the window (count <= textUnreadCount).
+inline void textConsume(TextFile& file, size_t count) { file.start += count; }
 // Moves the unread text to the front of the buffer and reads more behind it
 // (nothing when the buffer is full or the text has ended).
 void textFill(TextFile& file);

@@ -38,59 +38,50 @@ size_t findDropText(const char* chars, size_t count) {
     return findBytes(chars, count, run.dropText.chars, run.dropText.length);
 }
 
-// Writes the whole lines in target.buffer[from, to) to the temporary file,
-// each line end (a lone CR or LF) as CR LF, and an unended last line with
-// one.
-void writeKeptLines(size_t from, size_t to) {
-    if (from == to) return;
-    const char* chars = run.target.buffer;
-    size_t position = from;
+// Writes the whole lines in chars[0, count) to the temporary file, each
+// line end (a lone CR or LF) as CR LF, and an unended last line with one.
+void writeKeptLines(const char* chars, size_t count) {
+    if (count == 0) return;
+    const bool unended = chars[count - 1] != '\r' && chars[count - 1] != '\n';
     for (;;) {
-        size_t lone = position + findLoneLineEnd(chars + position, to - position);
-        if (lone == to) break;
-        textWrite(run.temporary, chars + position, lone - position);
+        size_t lone = findLoneLineEnd(chars, count);
+        if (lone == count) break;
+        textWrite(run.temporary, chars, lone);
         textWriteLineEnd(run.temporary);
-        position = lone + 1;
+        chars += lone + 1;
+        count -= lone + 1;
     }
-    textWrite(run.temporary, chars + position, to - position);
-    if (chars[to - 1] != '\r' && chars[to - 1] != '\n') textWriteLineEnd(run.temporary);
+    textWrite(run.temporary, chars, count);
+    if (unended) textWriteLineEnd(run.temporary);
 }
 
-// Where the line holding chars[at] starts, when a line starts at from:
+// Where the line holding chars[at] starts, when a line starts at chars[0]:
 // after the last CR or LF before at.
-size_t lineStartBefore(const char* chars, size_t from, size_t at) {
-    size_t lastEnd = findLastLineEnd(chars + from, at - from);
-    return lastEnd == at - from ? from : from + lastEnd + 1;
+size_t lineStartBefore(const char* chars, size_t at) {
+    size_t lastEnd = findLastLineEnd(chars, at);
+    return lastEnd == at ? 0 : lastEnd + 1;
 }
 
-// Filters the whole lines in target.buffer[from, to): the drop text is
-// looked for across all of them at once, and lines are told apart only
-// around the places where it stands.
-void filterLines(size_t from, size_t to) {
-    const char* chars = run.target.buffer;
-    size_t position = from;
-    while (position < to) {
-        size_t match = position + findDropText(chars + position, to - position);
-        if (match == to) {
-            writeKeptLines(position, to);
+// Filters the whole lines in chars[0, count): the drop text is looked for
+// across all of them at once, and lines are told apart only around the
+// places where it stands.
+void filterLines(const char* chars, size_t count) {
+    size_t position = 0;
+    while (position < count) {
+        size_t match = position + findDropText(chars + position, count - position);
+        if (match == count) {
+            writeKeptLines(chars + position, count - position);
             return;
         }
-        writeKeptLines(position, lineStartBefore(chars, position, match));
-        position = match + findLineEnd(chars + match, to - match);
-        if (position < to && chars[position++] == '\r' && position < to && chars[position] == '\n') ++position;
+        writeKeptLines(chars + position, lineStartBefore(chars + position, match - position));
+        position = match + findLineEnd(chars + match, count - match);
+        if (position < count && chars[position++] == '\r' && position < count && chars[position] == '\n') ++position;
     }
 }
 
-// The end of the whole lines at the front of the unread text: after the
-// last CR or LF, or the end of the text.
-size_t wholeLinesEnd() {
-    const TextFile& in = run.target;
-    return in.textEnded ? in.end : lineStartBefore(in.buffer, in.start, in.end);
-}
-
-// Skips the LF of a line end whose CR was the last byte of the buffer.
+// Skips the LF of a line end whose CR was the last byte of the window.
 void skipLineFeed() {
-    if (!textAtEnd(run.target) && run.target.buffer[run.target.start] == '\n') ++run.target.start;
+    if (!textAtEnd(run.target) && textUnread(run.target)[0] == '\n') textConsume(run.target, 1);
 }
 
 // A line that fills the whole buffer: it is written out as it streams by
@@ -101,10 +92,10 @@ void filterLongLine() {
     const size_t overlap = run.dropText.length - 1;  // a match may straddle two fills
     bool dropped = false;
     for (;;) {
-        const char* chars = in.buffer + in.start;
-        size_t count = in.end - in.start;
+        const char* chars = textUnread(in);
+        size_t count = textUnreadCount(in);
         size_t lineEnd = findLineEnd(chars, count);
-        bool lineEnds = lineEnd < count || in.textEnded;
+        bool lineEnds = lineEnd < count || textWindowEndsText(in);
         size_t searched = lineEnds ? lineEnd : count;
         if (!dropped && findDropText(chars, searched) < searched) {
             dropped = true;
@@ -115,26 +106,31 @@ void filterLongLine() {
                 textWrite(run.temporary, chars, lineEnd);
                 textWriteLineEnd(run.temporary);
             }
-            in.start += lineEnd < count ? lineEnd + 1 : count;
+            textConsume(in, lineEnd < count ? lineEnd + 1 : count);
             if (lineEnd < count && chars[lineEnd] == '\r') skipLineFeed();
             return;
         }
         size_t passed = count > overlap ? count - overlap : 0;
         if (!dropped) textWrite(run.temporary, chars, passed);
-        in.start += passed;
+        textConsume(in, passed);
         textFill(in);
     }
 }
 
+// The whole lines at the front of the window (up to its last CR or LF, or
+// all of it at the end of the text) are filtered at once; what follows
+// them waits for the next fill.
 void filterPass() {
     TextFile& in = run.target;
     while (!textAtEnd(in)) {
-        size_t linesEnd = wholeLinesEnd();
-        if (linesEnd > in.start) {
-            filterLines(in.start, linesEnd);
-            in.start = linesEnd;
-            if (in.buffer[linesEnd - 1] == '\r') skipLineFeed();
-        } else if (in.start == 0 && in.end == textBufferSize) {
+        const char* chars = textUnread(in);
+        size_t count = textUnreadCount(in);
+        size_t wholeLines = textWindowEndsText(in) ? count : lineStartBefore(chars, count);
+        if (wholeLines > 0) {
+            filterLines(chars, wholeLines);
+            textConsume(in, wholeLines);
+            if (chars[wholeLines - 1] == '\r') skipLineFeed();
+        } else if (count == textBufferSize) {
             filterLongLine();
         } else {
             textFill(in);
@@ -145,26 +141,25 @@ void filterPass() {
 void copyBackPass() {
     TextFile& from = run.temporary;
     while (!textAtEnd(from)) {
-        textWrite(run.target, from.buffer + from.start, from.end - from.start);
-        from.start = from.end;
+        size_t count = textUnreadCount(from);
+        textWrite(run.target, textUnread(from), count);
+        textConsume(from, count);
     }
 }
 
 // Whether the target's text is the first part of the temporary file's
 // bytes, and shorter.
 bool targetStartsTemporary() {
-    TextFile& target = run.target;
-    TextFile& temporary = run.temporary;
     for (;;) {
-        bool targetEnded = textAtEnd(target);
-        if (textAtEnd(temporary)) return false;
+        bool targetEnded = textAtEnd(run.target);
+        if (textAtEnd(run.temporary)) return false;
         if (targetEnded) return true;
-        size_t targetCount = target.end - target.start;
-        size_t temporaryCount = temporary.end - temporary.start;
+        size_t targetCount = textUnreadCount(run.target);
+        size_t temporaryCount = textUnreadCount(run.temporary);
         size_t count = targetCount < temporaryCount ? targetCount : temporaryCount;
-        if (!sameBytes(target.buffer + target.start, temporary.buffer + temporary.start, count)) return false;
-        target.start += count;
-        temporary.start += count;
+        if (!sameBytes(textUnread(run.target), textUnread(run.temporary), count)) return false;
+        textConsume(run.target, count);
+        textConsume(run.temporary, count);
     }
 }
 
@@ -178,7 +173,7 @@ bool targetStartsTemporary() {
 // off before it emptied its target, holds part of what the target still
 // holds, and is emptied and used again.
 void refuseToEmptyTheOnlyCopy() {
-    if (!textOpenReadBytesIfPresent(run.temporary, run.temporaryName)) return;
+    if (!textOpenReadWholeIfPresent(run.temporary, run.temporaryName)) return;
     bool onlyCopy = targetStartsTemporary();
     textClose(run.temporary);
     if (onlyCopy) fatalIoError(operationCreate, dosFileExists);
@@ -225,7 +220,7 @@ void programMain() {
     // run's create where DOS keeps the attribute, whatever the target holds.
     textSetReadOnly(run.temporaryName, true);
     textEmpty(run.target, run.targetName);
-    textOpenReadBytes(run.temporary, run.temporaryName);  // it holds only the kept text
+    textOpenReadWhole(run.temporary, run.temporaryName);  // it holds only the kept text
     copyBackPass();
 
     textClose(run.target);
