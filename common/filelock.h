@@ -14,7 +14,6 @@
 #include <stdint.h>
 
 #include "../platform/dosservices.h"
-#include "platformsizes.h"  // from the platform folder the build picks
 #include "textline.h"
 
 const uint16_t lockAttempts = platformWaitsPerMinute;

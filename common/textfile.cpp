@@ -1,6 +1,6 @@
 #include "textfile.h"
 
-#include "bytes.h"
+#include "../platform/bytes.h"
 #include "fatal.h"
 #include "filelock.h"
 

@@ -17,7 +17,6 @@
 #include <stdint.h>
 
 #include "../platform/dosservices.h"
-#include "platformsizes.h"  // from the platform folder the build picks
 #include "textline.h"
 
 const size_t textBufferSize = platformFileBufferSize;

@@ -10,6 +10,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+// The platform's sizes (platformFileBufferSize, platformWaitsPerMinute):
+// platformsizes.h of the platform folder the build puts on the include path.
+#include "platformsizes.h"
+
 typedef uint16_t DosHandle;
 
 const DosHandle dosStandardInput = 0;

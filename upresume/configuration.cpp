@@ -8,6 +8,7 @@
 // + "CONFKRV." + PCBNODE; its first line goes into every rescue record, and
 // the file is deleted once read.
 #include "../common/textline.h"
+#include "../platform/dosservices.h"
 #include "upresume.h"
 
 namespace {

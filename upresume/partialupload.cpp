@@ -1,8 +1,8 @@
 // The partial file a broken upload left: its bare name, its size against the
 // byte count of the entry, and the copy into the resume directory.
-#include "../common/bytes.h"
 #include "../common/fatal.h"
 #include "../common/rawfile.h"
+#include "../platform/bytes.h"
 #include "../platform/dosservices.h"
 #include "upresume.h"
 

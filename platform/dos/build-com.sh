@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds one DOS .COM program from the same sources as the host build, with
 # the host g++ in 16-bit mode and GNU ld. Usage:
-#   build-com.sh OUTPUT.COM WORKDIR SOURCE.cpp ...
-# The platform's own files (start-up, DOS services, screen, byte searches,
-# runtime) are added here. Prints the image's size; fails when it outgrows
-# 64 KiB.
+#   build-com.sh OUTPUT.COM WORKDIR SOURCE ...
+# The sources are the program's, the common layer's and the DOS platform's
+# (CMakeLists.txt lists them): .S files are assembled, runtime.cpp (the
+# compiler's library routines) is built without builtins so that it does
+# not call itself. Prints the image's size; fails when it outgrows 64 KiB.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 output=$1 work=$2
@@ -22,10 +23,13 @@ compile() {
   g++ "${flags[@]}" "$@" -c "$source" -o "$object"
   objects+=("$object")
 }
-g++ -m32 -c "$here/start.S" -o "$work/start.o"
-objects+=("$work/start.o")
-for source in "$@" "$here/dosservices_dos.cpp" "$here/screen_dos.cpp" "$here/bytes_dos.cpp"; do compile "$source"; done
-compile "$here/runtime.cpp" -fno-builtin -fno-tree-loop-distribute-patterns
+for source in "$@"; do
+  case "$source" in
+    *.S) g++ -m32 -c "$source" -o "$work/$(basename "$source").o"; objects+=("$work/$(basename "$source").o") ;;
+    */runtime.cpp) compile "$source" -fno-builtin -fno-tree-loop-distribute-patterns ;;
+    *) compile "$source" ;;
+  esac
+done
 elf="$work/$(basename "$output").elf"
 ld -m elf_i386 --no-warn-rwx-segments -T "$here/com.ld" --gc-sections -Map "$elf.map" -o "$elf" "${objects[@]}"
 objcopy -O binary "$elf" "$output"

@@ -1,11 +1,11 @@
-// The byte searches of common/bytes.h for the DOS build, with the x86
+// The byte searches of platform/bytes.h for the DOS build, with the x86
 // string instructions: repne scasb finds a byte and repe cmpsb compares,
 // one instruction per byte on every x86 and in every emulator, where the
 // host's vector code would become several instructions a byte in 16-bit
 // code. (g++ -m16 assembles them with 32-bit addressing, ESI/EDI/ECX.) The
 // direction flag is clear, as start-up leaves it, but for a scan backwards.
 // The same source builds on an x86-64 host, for the tests.
-#include "../../common/bytes.h"
+#include "../bytes.h"
 
 namespace {
 

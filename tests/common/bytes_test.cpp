@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "../../common/bytes.h"
+#include "../../platform/bytes.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
-// Byte-block helpers for the freestanding layers: copying, and searching a
-// block a machine word at a time, since linedrop and the text reader scan
-// every byte of their files.
+// The byte searches and moves each platform brings: linedrop and the text
+// reader scan every byte of their files, so each platform gives its fastest
+// way (platform/posix/bytes_posix.cpp: 16 bytes at a time in vectors;
+// platform/dos/bytes_dos.cpp: the x86 string instructions). The line-end
+// helpers at the end are built on them here.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>

@@ -1,4 +1,4 @@
-#include "bytes.h"
+#include "../bytes.h"
 
 // The vectors below never cross a call into another file, so the warning
 // that 16-bit code passes them differently from SSE code does not matter.
