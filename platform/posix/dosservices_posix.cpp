@@ -1,22 +1,13 @@
-// The DOS services on a POSIX host.
-//
-// DOS names: "\" and "/" both separate directories. A drive "X:" is the host
-// directory in the environment variable DOSDRIVE_X; "X:\REST" lies under it,
-// "X:REST" under the drive's current directory (the working directory when
-// it lies inside the drive, else the drive's directory). A name that starts
-// with "\" starts at the drive that holds the working directory, or at "/".
-// Other names are relative to the working directory. A component with no
-// exact match is matched without regard to case, as DOS names are.
-// NUL and CON (any extension, any directory) are /dev/null and /dev/tty; the
-// other DOS device names are ordinary file names here.
+// The DOS services on a POSIX host. DOS names become host paths by the
+// rules in dosnames_posix.h.
 //
 // The read-only attribute is the owner's write permission, enforced here
 // also for root, so the programs meet error 5 where DOS would give it.
 #include "../dosservices.h"
+#include "dosnames_posix.h"
 #include "faultseam.h"
 #include "posixprocess.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -34,8 +25,6 @@
 extern char** environ;
 
 namespace {
-
-const size_t dosNameLimit = 79;
 
 int processArgc;
 char** processArgv;
@@ -68,191 +57,6 @@ uint16_t dosErrorFromErrno(int error, FaultKind operation) {
     }
 }
 
-bool isDirectory(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string parentOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-// ENOENT is "file not found" when the directory exists, else "path not found".
-uint16_t missingError(const std::string& path) {
-    return isDirectory(parentOf(path)) ? dosFileNotFound : dosPathNotFound;
-}
-
-std::string realPath(const std::string& path) {
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return std::string();
-    std::string result(resolved);
-    free(resolved);
-    return result;
-}
-
-bool holds(const std::string& directory, const std::string& path) {
-    if (directory.empty()) return false;
-    if (directory == "/") return true;
-    return path.compare(0, directory.size(), directory) == 0 &&
-           (path.size() == directory.size() || path[directory.size()] == '/');
-}
-
-const char* driveDirectory(char drive) {
-    char variable[] = "DOSDRIVE_X";
-    variable[9] = drive;
-    const char* value = getenv(variable);
-    return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
-// The directory of the mapped drive that holds the working directory.
-std::string currentDriveDirectory() {
-    std::string workingDirectory = realPath(".");
-    std::string best;
-    for (char drive = 'A'; drive <= 'Z'; ++drive) {
-        const char* directory = driveDirectory(drive);
-        if (directory == nullptr) continue;
-        std::string real = realPath(directory);
-        if (holds(real, workingDirectory) && real.size() > best.size()) best = real;
-    }
-    return best.empty() ? std::string("/") : best;
-}
-
-bool isDeviceName(const std::string& component, const char* device) {
-    size_t stem = component.find('.');
-    if (stem == std::string::npos) stem = component.size();
-    return stem == strlen(device) && strncasecmp(component.c_str(), device, stem) == 0;
-}
-
-std::string joinPath(const std::string& directory, const std::string& name) {
-    if (directory.empty()) return name;
-    if (directory.back() == '/') return directory + name;
-    return directory + "/" + name;
-}
-
-// What DOS makes of one part of a name: 8 characters, and 3 after the dot,
-// each without trailing blanks ("RESCUE.LOG " is RESCUE.LOG, CONFKRV.1234
-// is CONFKRV.123).
-std::string dosForm(const std::string& part) {
-    if (part == "." || part == "..") return part;
-    size_t dot = part.find('.');
-    auto trimmed = [](std::string text, size_t limit) {
-        if (text.size() > limit) text.resize(limit);
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        return text;
-    };
-    std::string form = trimmed(part.substr(0, dot), 8);
-    if (dot != std::string::npos) {
-        std::string extension = trimmed(part.substr(dot + 1), 3);
-        if (!extension.empty()) form += "." + extension;
-    }
-    return form;
-}
-
-// The existing entry of directory that matches name, exactly or else
-// without regard to case; empty when there is none.
-std::string findEntry(const std::string& directory, const std::string& name) {
-    struct stat info;
-    if (lstat(joinPath(directory, name).c_str(), &info) == 0) return name;
-    DIR* listing = opendir(directory.c_str());
-    if (listing == nullptr) return std::string();
-    std::string found;
-    while (struct dirent* entry = readdir(listing)) {
-        if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-            found = entry->d_name;
-            break;
-        }
-    }
-    closedir(listing);
-    return found;
-}
-
-// The entry of directory that a part of a DOS name reaches: a host file
-// spelled out in full, else the file DOS would reach by the part's DOS form,
-// which is also the name a new file gets.
-std::string matchEntry(const std::string& directory, const std::string& part) {
-    std::string found = findEntry(directory, part);
-    if (!found.empty()) return found;
-    std::string form = dosForm(part);
-    if (form != part) found = findEntry(directory, form);
-    return found.empty() ? form : found;
-}
-
-std::vector<std::string> splitPath(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t position = 0;
-    while (position <= path.size()) {
-        size_t slash = path.find('/', position);
-        if (slash == std::string::npos) slash = path.size();
-        if (slash > position) parts.push_back(path.substr(position, slash - position));
-        position = slash + 1;
-    }
-    return parts;
-}
-
-// The directories of the working directory below root, when it lies there.
-std::vector<std::string> workingDirectoryBelow(const std::string& root) {
-    std::string workingDirectory = realPath(".");
-    if (!holds(root, workingDirectory)) return {};
-    return splitPath(workingDirectory.substr(root == "/" ? 0 : root.size()));
-}
-
-// Translates a DOS name into a host path. *device tells a DOS device name.
-// The path is the drive's root directory and the parts below it: ".." at
-// the root stays there, as on DOS.
-uint16_t hostPath(const char* name, size_t nameLength, std::string* path, bool* device) {
-    if (nameLength == 0) return dosFileNotFound;
-    std::string dosName(name, nameLength < dosNameLimit ? nameLength : dosNameLimit);
-    for (char& c : dosName) {
-        if (dosNameForbids(c)) return dosPathNotFound;
-        if (c == '\\') c = '/';
-    }
-    std::string root;
-    std::string rest = dosName;
-    if (dosName.size() >= 2 && dosName[1] == ':') {
-        char drive = dosName[0];
-        if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 'a' + 'A');
-        const char* directory = drive >= 'A' && drive <= 'Z' ? driveDirectory(drive) : nullptr;
-        if (directory == nullptr) return dosPathNotFound;
-        root = realPath(directory);
-        if (root.empty()) return dosPathNotFound;
-        rest = dosName.substr(2);
-    } else {
-        root = currentDriveDirectory();
-    }
-    std::vector<std::string> parts;
-    if (rest.empty() || rest[0] != '/') parts = workingDirectoryBelow(root);
-
-    std::vector<std::string> restParts = splitPath(rest);
-    *device = false;
-    auto joined = [&] {
-        std::string text = root;
-        for (const auto& part : parts) text = joinPath(text, part);
-        return text;
-    };
-    for (size_t i = 0; i < restParts.size(); ++i) {
-        const std::string& part = restParts[i];
-        bool last = i + 1 == restParts.size();
-        std::string form = dosForm(part);
-        if (last && (isDeviceName(form, "NUL") || isDeviceName(form, "CON"))) {
-            if (!isDirectory(joined())) return dosPathNotFound;
-            *path = isDeviceName(form, "NUL") ? "/dev/null" : "/dev/tty";
-            *device = true;
-            return 0;
-        }
-        if (part == ".") continue;
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-            continue;
-        }
-        parts.push_back(matchEntry(joined(), part));
-    }
-    *path = joined();
-    return 0;
-}
-
 uint16_t openHost(const std::string& path, int flags, DosHandle* handle, FaultKind operation) {
     int descriptor;
     do {
@@ -271,8 +75,7 @@ bool isReadOnly(const struct stat& info) { return S_ISREG(info.st_mode) && (info
 // What every operation on a name starts with: an injected fault, or the
 // name's host path.
 uint16_t startNameOperation(FaultKind kind, const char* name, size_t nameLength, std::string* path, bool* device) {
-    FaultOutcome fault = injectedFault(kind);
-    if (fault.error != 0) return fault.error;
+    if (uint16_t injected = injectedError(kind)) return injected;
     return hostPath(name, nameLength, path, device);
 }
 
@@ -325,8 +128,7 @@ uint16_t dosCreateNew(const char* name, size_t nameLength, DosHandle* handle) {
 
 uint16_t dosRead(DosHandle handle, void* buffer, size_t count, size_t* done) {
     *done = 0;
-    FaultOutcome fault = injectedFault(faultRead);
-    if (fault.error != 0) return fault.error;
+    if (uint16_t injected = injectedError(faultRead)) return injected;
     ssize_t got;
     do {
         got = read(handle, buffer, count);
@@ -354,8 +156,7 @@ uint16_t dosWrite(DosHandle handle, const void* buffer, size_t count, size_t* do
 }
 
 uint16_t dosSeek(DosHandle handle, int64_t offset, DosSeekOrigin origin, uint64_t* position) {
-    FaultOutcome fault = injectedFault(faultSeek);
-    if (fault.error != 0) return fault.error;
+    if (uint16_t injected = injectedError(faultSeek)) return injected;
     int whence = origin == dosFromStart ? SEEK_SET : origin == dosFromCurrent ? SEEK_CUR : SEEK_END;
     off_t result = lseek(handle, static_cast<off_t>(offset), whence);
     if (result < 0) return dosErrorFromErrno(errno, faultSeek);
@@ -364,16 +165,14 @@ uint16_t dosSeek(DosHandle handle, int64_t offset, DosSeekOrigin origin, uint64_
 }
 
 uint16_t dosTruncate(DosHandle handle) {
-    FaultOutcome fault = injectedFault(faultTruncate);
-    if (fault.error != 0) return fault.error;
+    if (uint16_t injected = injectedError(faultTruncate)) return injected;
     off_t here = lseek(handle, 0, SEEK_CUR);
     if (here < 0 || ftruncate(handle, here) != 0) return dosErrorFromErrno(errno, faultTruncate);
     return 0;
 }
 
 uint16_t dosClose(DosHandle handle) {
-    FaultOutcome fault = injectedFault(faultClose);
-    if (fault.error != 0) return fault.error;
+    if (uint16_t injected = injectedError(faultClose)) return injected;
     // Linux frees the descriptor even when close reports an error.
     if (close(handle) != 0 && errno != EINTR) return dosErrorFromErrno(errno, faultClose);
     return 0;
@@ -441,8 +240,7 @@ uint16_t dosLock(DosHandle handle) {
 }
 
 uint16_t dosUnlock(DosHandle handle) {
-    FaultOutcome fault = injectedFault(faultUnlock);
-    if (fault.error != 0) return fault.error;
+    if (uint16_t injected = injectedError(faultUnlock)) return injected;
     return flockResult(flock(handle, LOCK_UN), faultUnlock);
 }
 
@@ -473,8 +271,7 @@ bool dosSameFile(const char* first, size_t firstLength, const char* second, size
 }
 
 uint16_t dosIsDevice(DosHandle handle, bool* isDevice) {
-    FaultOutcome fault = injectedFault(faultDevice);
-    if (fault.error != 0) return fault.error;
+    if (uint16_t injected = injectedError(faultDevice)) return injected;
     struct stat info;
     if (fstat(handle, &info) != 0) return dosErrorFromErrno(errno, faultDevice);
     *isDevice = S_ISCHR(info.st_mode);

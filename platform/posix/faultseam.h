@@ -2,14 +2,13 @@
 // DOS_FAULT_SEAM honours it; the shipped programs are built without it.
 //
 // DOSFAULT=KIND:N:WHAT makes the Nth file operation of KIND fail, where KIND
-// is open, create, read, write, seek, truncate, close, delete, device,
-// attrib (setting the read-only attribute) or any,
-// and WHAT is a DOS error number, "short" (that write stores half of its
+// is open, create, read, write, seek, truncate, close, delete, device, lock,
+// unlock, attrib (setting the read-only attribute) or any, and WHAT is a DOS error number, "short" (that write stores half of its
 // bytes, as on a disk that has just filled up), "break" (Ctrl-C arrives
 // just before that operation) or "crash" (the process is killed just
 // before it: nothing is written out, closed, deleted or unlocked by the
-// program, as after kill -9 or a crash). An injection is announced on standard error,
-// so a test can sweep N until a run completes without one.
+// program, as after kill -9 or a crash). An injection is announced on
+// standard error, so a test can sweep N until a run completes without one.
 //
 // DOSFAULT=lock:N:held is another kind of schedule: the first N attempts to
 // take a lock find it held elsewhere, and the waits between attempts take
@@ -36,3 +35,7 @@ bool injectedWaitsTakeNoTime();
 inline FaultOutcome injectedFault(FaultKind) { return FaultOutcome{0, false, false}; }
 inline bool injectedWaitsTakeNoTime() { return false; }
 #endif
+
+// The whole prologue of an operation that can only fail: the DOS error to
+// return instead of doing it, or 0.
+inline uint16_t injectedError(FaultKind kind) { return injectedFault(kind).error; }
