@@ -1,4 +1,4 @@
-// Command-line arguments: the command tail DOS hands over (at most 127
+// Command-line arguments: the command tail DOS hands over (at most 126
 // characters), split at runs of characters with codes 0 to 32. There is no
 // quoting: a double quote is an ordinary character, and no argument is empty.
 #pragma once

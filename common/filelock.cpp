@@ -2,7 +2,7 @@
 
 #include "fatal.h"
 
-void lockHandle(DosHandle handle) {
+void lockTake(DosHandle handle) {
     uint16_t error = dosLock(handle);
     for (uint16_t attempt = 1; error == dosLockViolation && attempt < lockAttempts; ++attempt) {
         dosWaitBriefly();
@@ -11,17 +11,17 @@ void lockHandle(DosHandle handle) {
     checkIo(operationLock, error == dosInvalidFunction ? 0 : error);
 }
 
-void unlockHandle(DosHandle handle) {
+void lockGive(DosHandle handle) {
     uint16_t error = dosUnlock(handle);
     checkIo(operationUnlock, error == dosInvalidFunction ? 0 : error);
 }
 
-void lockFile(FileLock& lock, const TextLine& name) {
+void lockTakeFile(FileLock& lock, const TextLine& name) {
     checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadOnly, &lock.handle));
-    lockHandle(lock.handle);
+    lockTake(lock.handle);
 }
 
-void unlockFile(FileLock& lock) {
-    unlockHandle(lock.handle);
+void lockGiveFile(FileLock& lock) {
+    lockGive(lock.handle);
     checkIo(operationClose, dosClose(lock.handle));
 }

@@ -18,8 +18,9 @@
 
 const uint16_t lockAttempts = platformWaitsPerMinute;
 
-void lockHandle(DosHandle handle);
-void unlockHandle(DosHandle handle);
+// Takes the lock of the file open on handle, waiting as above; gives it back.
+void lockTake(DosHandle handle);
+void lockGive(DosHandle handle);
 
 // A handle of its own that holds a file's lock while the file is read and
 // rewritten through other handles.
@@ -27,7 +28,7 @@ struct FileLock {
     DosHandle handle;
 };
 
-// Opens the file for reading and takes its lock.
-void lockFile(FileLock& lock, const TextLine& name);
+// Opens the file for reading on the lock's own handle and takes its lock.
+void lockTakeFile(FileLock& lock, const TextLine& name);
 // Gives the lock back and closes its handle.
-void unlockFile(FileLock& lock);
+void lockGiveFile(FileLock& lock);

@@ -86,7 +86,7 @@ void cutAtCtrlZ(TextFile& file) {
 void startAppending(TextFile& file, const TextLine& name, DosHandle handle) {
     startWriting(file, name, handle);
     if (file.isDevice || file.standardHandle) return;
-    lockHandle(handle);
+    lockTake(handle);
     file.locked = true;
     cutAtCtrlZ(file);
 }
@@ -169,7 +169,7 @@ void textClose(TextFile& file) {
     file.mode = textClosed;
     if (file.locked) {
         file.locked = false;
-        unlockHandle(file.handle);
+        lockGive(file.handle);
     }
     if (file.standardHandle) {
         if (standardOutputFile == &file) standardOutputFile = nullptr;

@@ -208,7 +208,7 @@ void programMain() {
                     run.temporaryName.length)) {
         fatalIoError(operationCreate, dosAccessDenied);
     }
-    lockFile(run.targetLock, run.targetName);
+    lockTakeFile(run.targetLock, run.targetName);
     refuseToEmptyTheOnlyCopy();
     textCreate(run.temporary, run.temporaryName);
     filterPass();
@@ -228,6 +228,6 @@ void programMain() {
     textClose(run.temporary);
     textSetReadOnly(run.temporaryName, false);
     textDelete(run.temporaryName);
-    unlockFile(run.targetLock);
+    lockGiveFile(run.targetLock);
     stopProgram(0);
 }

@@ -77,6 +77,8 @@ uint16_t dosRead(DosHandle handle, void* buffer, size_t count, size_t* done);
 uint16_t dosWrite(DosHandle handle, const void* buffer, size_t count, size_t* done);
 
 // Moves the file position; *position receives the new one from the start.
+// DOS takes a signed 32-bit distance: on DOS an offset beyond it gives
+// dosAccessDenied and the position stays.
 uint16_t dosSeek(DosHandle handle, int64_t offset, DosSeekOrigin origin, uint64_t* position);
 
 // Cuts the file at its current position.
@@ -100,7 +102,12 @@ uint16_t dosSetReadOnly(const char* name, size_t nameLength, bool readOnly);
 // dosLockViolation while another handle holds it, and dosInvalidFunction
 // where the system has no locks (DOS without SHARE or a network
 // redirector). Every end of the program releases the locks it holds.
+//
+// dosLock takes the lock for handle, or gives one of those errors.
 uint16_t dosLock(DosHandle handle);
+// dosUnlock gives back the lock that dosLock took on that handle. The
+// programs never unlock a handle that holds no lock: DOS with SHARE would
+// answer dosLockViolation, the host 0.
 uint16_t dosUnlock(DosHandle handle);
 // Waits a little (platformWaitsPerMinute of these make a minute), leaving
 // the time to other programs (the other nodes of a multitasker among them).
@@ -112,6 +119,7 @@ void dosWaitBriefly();
 bool dosSameFile(const char* first, size_t firstLength, const char* second, size_t secondLength);
 
 // Asks whether the handle is a character device (console, NUL, a printer).
+// After a failure *isDevice is false.
 uint16_t dosIsDevice(DosHandle handle, bool* isDevice);
 
 // The command tail as DOS hands it over: a blank, then the arguments as

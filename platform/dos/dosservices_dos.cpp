@@ -34,8 +34,13 @@ struct HookedVector {
     uint16_t oldSegment;
 };
 
-HookedVector vectors[] = {{0x00, false, 0, 0}, {0x06, false, 0, 0}, {0x1B, false, 0, 0},
-                          {0x23, false, 0, 0}, {0x24, false, 0, 0}};
+HookedVector divideErrorVector = {0x00, false, 0, 0};
+HookedVector invalidOpcodeVector = {0x06, false, 0, 0};
+HookedVector ctrlBreakVector = {0x1B, false, 0, 0};
+HookedVector ctrlCVector = {0x23, false, 0, 0};
+HookedVector criticalErrorVector = {0x24, false, 0, 0};
+HookedVector* const vectors[] = {&divideErrorVector, &invalidOpcodeVector, &ctrlBreakVector, &ctrlCVector,
+                                 &criticalErrorVector};
 
 void hookVector(HookedVector& vector, void (*handler)()) {
     DosRegisters get = {static_cast<uint16_t>(0x3500 | vector.number), 0, 0, 0, 0, 0};
@@ -46,9 +51,9 @@ void hookVector(HookedVector& vector, void (*handler)()) {
 }
 
 void restoreVectors() {
-    for (HookedVector& vector : vectors) {
-        if (vector.hooked) setVector(vector.number, vector.oldSegment, vector.oldOffset);
-        vector.hooked = false;
+    for (HookedVector* vector : vectors) {
+        if (vector->hooked) setVector(vector->number, vector->oldSegment, vector->oldOffset);
+        vector->hooked = false;
     }
 }
 
@@ -87,11 +92,15 @@ uint16_t offsetOf(const void* pointer) { return static_cast<uint16_t>(reinterpre
 uint32_t ownHandles;
 uint32_t lockedHandles;
 
-void noteHandle(uint32_t& handles, DosHandle handle, bool in) {
-    if (handle >= 32) return;
-    if (in) handles |= 1u << handle;
-    else handles &= ~(1u << handle);
+void addHandle(uint32_t& handles, DosHandle handle) {
+    if (handle < 32) handles |= uint32_t{1} << handle;
 }
+
+void removeHandle(uint32_t& handles, DosHandle handle) {
+    if (handle < 32) handles &= ~(uint32_t{1} << handle);
+}
+
+bool holdsHandle(uint32_t handles, DosHandle handle) { return (handles & (uint32_t{1} << handle)) != 0; }
 
 uint16_t callOnName(uint16_t function, const char* name, size_t length, DosHandle* ax) {
     DosName dosName;
@@ -104,7 +113,7 @@ uint16_t callOnName(uint16_t function, const char* name, size_t length, DosHandl
 
 uint16_t openOnName(uint16_t function, const char* name, size_t length, DosHandle* handle) {
     uint16_t error = callOnName(function, name, length, handle);
-    if (error == 0) noteHandle(ownHandles, *handle, true);
+    if (error == 0) addHandle(ownHandles, *handle);
     return error;
 }
 
@@ -112,8 +121,12 @@ uint16_t openOnName(uint16_t function, const char* name, size_t length, DosHandl
 // where every redirector takes an offset.
 const uint32_t lockOffset = 0x7FFFFFFF;
 
-uint16_t lockRegion(DosHandle handle, uint8_t unlock) {
-    DosRegisters r = {static_cast<uint16_t>(0x5C00 | unlock), handle, static_cast<uint16_t>(lockOffset >> 16),
+// Int 21h function 5Ch: AL 0 locks a region, AL 1 unlocks it; here the
+// one byte at lockOffset (CX:DX), of length 1 (SI:DI).
+enum RegionCall : uint8_t { regionLock = 0, regionUnlock = 1 };
+
+uint16_t callRegion(DosHandle handle, RegionCall call) {
+    DosRegisters r = {static_cast<uint16_t>(0x5C00 | call), handle, static_cast<uint16_t>(lockOffset >> 16),
                       static_cast<uint16_t>(lockOffset), 0, 1};
     return callDosChecked(r);
 }
@@ -131,13 +144,13 @@ IncompleteFile incomplete;
 // DOS wants locks released before their handles are closed.
 void closeOwnFiles() {
     for (DosHandle handle = 0; handle < 32; ++handle) {
-        if ((lockedHandles & (1u << handle)) != 0) lockRegion(handle, 1);
+        if (holdsHandle(lockedHandles, handle)) callRegion(handle, regionUnlock);
     }
     lockedHandles = 0;
     if (incomplete.marked) {
         DosRegisters close = {0x3E00, incomplete.handle, 0, 0, 0, 0};
         callDosChecked(close);
-        noteHandle(ownHandles, incomplete.handle, false);
+        removeHandle(ownHandles, incomplete.handle);
         DosRegisters remove = {0x4100, 0, 0, offsetOf(incomplete.name.chars), 0, 0};
         callDosChecked(remove);
         incomplete.marked = false;
@@ -217,19 +230,19 @@ uint16_t dosTruncate(DosHandle handle) {
 
 uint16_t dosClose(DosHandle handle) {
     DosRegisters r = {0x3E00, handle, 0, 0, 0, 0};
-    noteHandle(ownHandles, handle, false);  // DOS frees the handle also when the close fails
+    removeHandle(ownHandles, handle);  // DOS frees the handle also when the close fails
     return callDosChecked(r);
 }
 
 uint16_t dosLock(DosHandle handle) {
-    uint16_t error = lockRegion(handle, 0);
-    if (error == 0) noteHandle(lockedHandles, handle, true);
+    uint16_t error = callRegion(handle, regionLock);
+    if (error == 0) addHandle(lockedHandles, handle);
     return error;
 }
 
 uint16_t dosUnlock(DosHandle handle) {
-    noteHandle(lockedHandles, handle, false);
-    return lockRegion(handle, 1);
+    removeHandle(lockedHandles, handle);
+    return callRegion(handle, regionUnlock);
 }
 
 void dosWaitBriefly() {
@@ -311,7 +324,7 @@ void dosExit(uint8_t exitCode) {
     __builtin_unreachable();
 }
 
-void dosDeferBreak() { hookVector(vectors[2], ctrlBreakHandler); }
+void dosDeferBreak() { hookVector(ctrlBreakVector, ctrlBreakHandler); }
 
 void dosActOnBreak() {
     if (!breakPending) return;
@@ -323,10 +336,10 @@ void dosActOnBreak() {
 void comMain() {
     // Ctrl-C and critical errors first: a Ctrl-C in between would end the
     // program through the parent's INT 23h, with INT 0 and 6 still hooked.
-    hookVector(vectors[3], ctrlCHandler);
-    hookVector(vectors[4], criticalErrorHandler);
-    hookVector(vectors[0], divideErrorHandler);
-    hookVector(vectors[1], invalidOpcodeHandler);
+    hookVector(ctrlCVector, ctrlCHandler);
+    hookVector(criticalErrorVector, criticalErrorHandler);
+    hookVector(divideErrorVector, divideErrorHandler);
+    hookVector(invalidOpcodeVector, invalidOpcodeHandler);
     programMain();
     dosExit(0);
 }

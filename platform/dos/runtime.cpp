@@ -1,5 +1,7 @@
-// The few library routines the compiler itself calls in freestanding code,
-// with the x86 string instructions: rep movsd moves four bytes a step.
+// The few library routines the compiler itself calls in freestanding code.
+// The moves and the fill use the x86 string instructions (rep movsd moves
+// four bytes a step); memcmp is a plain loop, since only short or rare
+// comparisons reach it (the searches compare in bytes_dos.cpp).
 // (g++ -m16 assembles them with 32-bit addressing, ESI/EDI/ECX.) The
 // direction flag is clear, as start-up leaves it, except for a move down
 // into an overlapping block, which runs backwards.

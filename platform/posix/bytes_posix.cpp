@@ -7,7 +7,7 @@
 namespace {
 
 // Searches look at 16 bytes at a time through the compiler's generic
-// vectors: SSE2 on the host, plain words in 16-bit DOS code.
+// vectors (SSE2 on an x86-64 host).
 typedef unsigned char Block __attribute__((vector_size(16)));
 typedef signed char Marks __attribute__((vector_size(16)));  // 0 or -1 per byte
 const size_t blockSize = sizeof(Block);

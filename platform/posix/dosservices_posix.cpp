@@ -271,6 +271,7 @@ bool dosSameFile(const char* first, size_t firstLength, const char* second, size
 }
 
 uint16_t dosIsDevice(DosHandle handle, bool* isDevice) {
+    *isDevice = false;
     if (uint16_t injected = injectedError(faultDevice)) return injected;
     struct stat info;
     if (fstat(handle, &info) != 0) return dosErrorFromErrno(errno, faultDevice);
