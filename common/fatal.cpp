@@ -1,6 +1,10 @@
 #include "fatal.h"
 
 #include "../platform/dosservices.h"
+// The one place the fatal path reaches back up into the file layer that
+// calls it: what standard output still holds must go out before the report
+// (or, at a normal stop, be written with its checks), and only textfile
+// knows that buffer.
 #include "textfile.h"
 
 namespace {

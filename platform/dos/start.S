@@ -4,6 +4,12 @@
    segment and SP near the segment's top. The compiled code is 32-bit code
    with operand-size prefixes (g++ -m16): it needs a 386, and ESP's high half
    clear. The handlers run with DS unknown, so they touch only %cs: data. */
+/* The exit codes of the start-up and the handlers. 255 is
+   dosBreakExitCode in platform/dosservices.h. */
+    .set exitCannotRun, 254     /* this machine or DOS can't run the program */
+    .set exitOwnFault, 200      /* a fault in the program's own code */
+    .set exitBreak, 255         /* Ctrl-C or Ctrl-Break */
+
     .code16
     .section .startup, "ax"
     .globl comStart
@@ -59,7 +65,7 @@ comStart:
 .LrefuseStart:
     movb $0x09, %ah
     int $0x21
-    movw $0x4CFE, %ax       /* 254: this machine can't run the program */
+    movw $(0x4C00 | exitCannotRun), %ax
     int $0x21
 
 stackTop: .word 0xFFFE      /* where DOS put the stack: the top of our memory */
@@ -89,7 +95,7 @@ invalidOpcodeHandler:
     movzwl %sp, %esp
     movb $0x09, %ah
     int $0x21
-    pushl $200
+    pushl $exitOwnFault
     calll comExit
 
 /* INT 23h: a Ctrl-C or Ctrl-Break that DOS acts on during a DOS call. DOS
@@ -101,7 +107,7 @@ ctrlCHandler:
     pushw %cs
     popw %es
     movzwl %sp, %esp
-    pushl $255
+    pushl $exitBreak
     calll comExit
 
 /* INT 24h: a critical (device) error. Remember its code (the low byte of

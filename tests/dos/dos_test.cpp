@@ -12,8 +12,8 @@
 #include <iostream>
 #include <map>
 
-#include "../linedrop/linedrop_support.h"
-#include "../upresume/node.h"
+#include "linedrop_support.h"
+#include "node.h"
 #include "dosbox.h"
 #include "freedos.h"
 
@@ -107,7 +107,7 @@ TEST_P(Dos, LinedropMatchesTheLinuxBuild) {
     cases.push_back({"fewer than two arguments", "a\r\n", {}, nullptr});
     cases.push_back({"missing target", "a\r\n", {"x"}, [](const std::string& d) { std::remove((d + "/LIST.TXT").c_str()); }});
     cases.push_back({"old temporary file", "a\r\nx\r\n", {"x"},
-                     [](const std::string& d) { writeFile(d + "/KRV_COOL.TMP", "old\r\n"); }});
+                     [](const std::string& d) { writeFile(d + "/" + temporaryName, "old\r\n"); }});
     // The target is opened for writing to be emptied: a read-only one is 5.
     cases.push_back({"read-only target", "a\r\nx\r\n", {"x"},
                      [](const std::string& d) { chmod((d + "/LIST.TXT").c_str(), 0444); }, true});
@@ -115,26 +115,26 @@ TEST_P(Dos, LinedropMatchesTheLinuxBuild) {
     // directories with 2.
     cases.push_back({"read-only temporary file", "a\r\nx\r\n", {"x"},
                      [](const std::string& d) {
-                         writeFile(d + "/KRV_COOL.TMP", "old\r\n");
-                         chmod((d + "/KRV_COOL.TMP").c_str(), 0444);
+                         writeFile(d + "/" + temporaryName, "old\r\n");
+                         chmod((d + "/" + temporaryName).c_str(), 0444);
                      },
                      true, true});
     // What a run cut off in its copy back leaves: the target holds the first
     // part of KRV_COOL.TMP (or nothing, after a power cut), which is the
     // only complete copy and never emptied.
     cases.push_back({"KRV_COOL.TMP left by a cut-off copy back", "a\r\nb", {"x"},
-                     [](const std::string& d) { writeFile(d + "/KRV_COOL.TMP", "a\r\nb\r\nc\r\n"); }});
+                     [](const std::string& d) { writeFile(d + "/" + temporaryName, "a\r\nb\r\nc\r\n"); }});
     cases.push_back({"KRV_COOL.TMP left over an emptied target", "", {"x"},
-                     [](const std::string& d) { writeFile(d + "/KRV_COOL.TMP", "a\r\n"); }});
+                     [](const std::string& d) { writeFile(d + "/" + temporaryName, "a\r\n"); }});
     cases.push_back({"the target is the temporary file", "a\r\nx\r\n", {"x"},
-                     [](const std::string& d) { writeFile(d + "/KRV_COOL.TMP", "a\r\nx\r\n"); }});
+                     [](const std::string& d) { writeFile(d + "/" + temporaryName, "a\r\nx\r\n"); }});
 
     keepRunnable(cases);
     std::vector<TempDir> host(cases.size()), dos(cases.size());
     std::vector<DosJob> jobs;
     for (size_t i = 0; i < cases.size(); ++i) {
         const DropCase& c = cases[i];
-        std::string target = c.name == "the target is the temporary file" ? "KRV_COOL.TMP" : "LIST.TXT";
+        std::string target = c.name == "the target is the temporary file" ? temporaryName : "LIST.TXT";
         std::vector<std::string> args = {target};
         if (c.name == "fewer than two arguments") args.clear();
         args.insert(args.end(), c.args.begin(), c.args.end());
@@ -189,7 +189,7 @@ TEST(DosVersion, BelowThreeOneTheProgramsStopWith254) {
         EXPECT_EQ(outcome.exitCode, rows[i].exitCode);
         EXPECT_EQ(outcome.out, rows[i].out);
         EXPECT_EQ(readFile(dirs[i].file("LIST.TXT")), rows[i].exitCode == 0 ? "a\r\n" : "a\r\nx\r\n");
-        EXPECT_FALSE(fileExists(dirs[i].file("KRV_COOL.TMP")));
+        EXPECT_FALSE(fileExists(dirs[i].file(temporaryName)));
     }
 }
 
@@ -374,7 +374,7 @@ TEST_P(Dos, DevicesAreNeitherUploadsNorTargets) {
         DosOutcome outcome = outcomeIn(nodes[i].dir.path);
         EXPECT_EQ(outcome.exitCode, rows[i].exitCode);
         EXPECT_EQ(outcome.out, rows[i].out);
-        EXPECT_FALSE(nodes[i].has("KRV_COOL.TMP"));
+        EXPECT_FALSE(nodes[i].has(temporaryName));
         EXPECT_FALSE(nodes[i].has("RESUME/EMMXXXX0"));
         if (rows[i].exitCode == 0) EXPECT_EQ(nodes[i].get("PCB/RESCUE.LOG"), Node::record("A.ZIP", 900));
     }
@@ -401,7 +401,7 @@ TEST_P(Dos, UpresumeScreenInVideoMemory) {
     ScreenCells screen{readFile(rescues.path("SCREEN.BIN"))};
     ASSERT_EQ(screen.bytes.size(), 4002u);
     EXPECT_EQ(outcomeIn(rescues.dir.path).out, "");
-    EXPECT_EQ(screen.text(0), "KaRVoN upload resume  v1.91                      Coded by   nOx5 and PiM");
+    EXPECT_EQ(screen.text(0), upresumeBanner);
     EXPECT_EQ(screen.text(1), "");
     EXPECT_EQ(screen.text(2), " Now checking for resume files");
     for (int row = 3; row < 25; ++row) EXPECT_EQ(screen.text(row), "") << row;
@@ -420,7 +420,7 @@ TEST_P(Dos, UpresumeScreenInVideoMemory) {
     // The start-up background stays, without the blink: the screen is
     // cleared white on blue and the banner is dark grey on blue.
     ScreenCells blue{readFile(onBlue.path("SCREEN.BIN"))};
-    EXPECT_EQ(blue.text(0), "KaRVoN upload resume  v1.91                      Coded by   nOx5 and PiM");
+    EXPECT_EQ(blue.text(0), upresumeBanner);
     EXPECT_EQ(blue.colours(0, 0), 0x18);
     EXPECT_EQ(blue.colours(1, 0), 0x1F);
     EXPECT_EQ(blue.colours(24, 79), 0x1F);

@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "../linedrop/linedrop_support.h"
-#include "../upresume/node.h"
+#include "linedrop_support.h"
+#include "node.h"
 #include "freedos.h"
 
 namespace {
@@ -277,7 +277,7 @@ TEST_F(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         list += "FILE" + std::to_string(i) + ".ZIP  " + std::string(i % 90, 'd') + (i % 9 == 0 ? " OLD" : "") + "\r\n";
     }
     const std::string kept = expectedAfterDrop(list, "OLD");
-    const size_t blocks = (kept.size() + 16383) / 16384;  // the writes of each pass
+    const size_t blocks = (kept.size() + dosTextBufferSize - 1) / dosTextBufferSize;  // the writes of each pass
     const size_t upload = 1 << 20, copyWrites = upload / 2048;
     struct CutRow {
         std::string name;
@@ -344,7 +344,7 @@ TEST_F(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         DosOutcome rerun = outcomeIn(node.dir.path);
         if (rows[i].linedrop) {
             std::string target = readFile(cut + "/LIST.TXT");
-            bool temporaryWhole = fileExists(cut + "/KRV_COOL.TMP") && readFile(cut + "/KRV_COOL.TMP") == kept;
+            bool temporaryWhole = fileExists(cut + "/" + temporaryName) && readFile(cut + "/" + temporaryName) == kept;
             EXPECT_TRUE(target == list || target == kept || temporaryWhole) << target.size() << " bytes";
             if (rerun.exitCode == 0) {
                 EXPECT_TRUE(node.get("LIST.TXT") == kept);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "../../platform/posix/posixprocess.h"
-#include "../linedrop/linedrop_support.h"
+#include "linedrop_support.h"
 #include "fuzzprocess.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -36,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (runUntilExit(programMain) != 0) abort();
     std::string after = readBytes("LIST.TXT");
     if (after != expectedAfterDrop(bytes, drop)) abort();
-    if (access("KRV_COOL.TMP", F_OK) == 0) abort();
+    if (access(temporaryName.c_str(), F_OK) == 0) abort();
     return 0;
 }

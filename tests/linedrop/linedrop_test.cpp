@@ -89,14 +89,14 @@ TEST(Linedrop, TemporaryFileInTheCurrentDirectory) {
     TempDir dir;
     mkdir(dir.file("files").c_str(), 0755);
     mkdir(dir.file("work").c_str(), 0755);
-    writeFile(dir.file("work/KRV_COOL.TMP"), "left by a failed run\r\n");
+    writeFile(dir.file("work/" + temporaryName), "left by a failed run\r\n");
     writeFile(dir.file("files/List.Txt"), "a\r\nx\r\n");
     // A DOS name through a mapped drive, matched without regard to case.
     RunResult run = runProgram(program, {"C:\\FILES\\LIST.TXT", "x"}, dir.file("work"), {{"DOSDRIVE_C", dir.path}});
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(readFile(dir.file("files/List.Txt")), "a\r\n");
-    EXPECT_FALSE(fileExists(dir.file("work/KRV_COOL.TMP")));
-    EXPECT_FALSE(fileExists(dir.file("files/KRV_COOL.TMP")));
+    EXPECT_FALSE(fileExists(dir.file("work/" + temporaryName)));
+    EXPECT_FALSE(fileExists(dir.file("files/" + temporaryName)));
 }
 
 TEST(Linedrop, NeverEmptiesAFileThroughTheTemporaryName) {
@@ -110,10 +110,10 @@ TEST(Linedrop, NeverEmptiesAFileThroughTheTemporaryName) {
 
     TempDir same;
     for (const char* name : {"KRV_COOL.TMP", "krv_cool.tmp", ".\\KRV_COOL.TMP"}) {
-        writeFile(same.file("KRV_COOL.TMP"), "a\r\nx\r\n");
+        writeFile(same.file(temporaryName), "a\r\nx\r\n");
         RunResult run = runProgram(program, {name, "x"}, same.path);
         EXPECT_EQ(run.exitCode, 5) << name;
-        EXPECT_EQ(readFile(same.file("KRV_COOL.TMP")), "a\r\nx\r\n") << name;
+        EXPECT_EQ(readFile(same.file(temporaryName)), "a\r\nx\r\n") << name;
     }
 }
 

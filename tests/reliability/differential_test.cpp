@@ -13,8 +13,8 @@
 #include <map>
 #include <random>
 
-#include "../linedrop/linedrop_support.h"
-#include "../upresume/node.h"
+#include "linedrop_support.h"
+#include "node.h"
 #include "dosbox.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <iterator>
 #include <memory>
 
-#include "../linedrop/linedrop_support.h"
-#include "../upresume/node.h"
+#include "linedrop_support.h"
+#include "node.h"
 
 namespace {
 

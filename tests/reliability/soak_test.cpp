@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <random>
 
-#include "../linedrop/linedrop_support.h"
-#include "../upresume/node.h"
+#include "linedrop_support.h"
+#include "node.h"
 
 namespace {
 

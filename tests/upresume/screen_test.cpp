@@ -45,7 +45,6 @@ Screen runOnScreen(const Node& node, const std::string& args) {
     return screen;
 }
 
-const std::string banner = "KaRVoN upload resume  v1.91                      Coded by   nOx5 and PiM";
 
 TEST(UpresumeScreen, BannerInDarkGreyAndOneEmptyLinePerRescue) {
     if (system("command -v tmux > /dev/null") != 0) GTEST_SKIP() << "tmux is not installed";
@@ -57,7 +56,7 @@ TEST(UpresumeScreen, BannerInDarkGreyAndOneEmptyLinePerRescue) {
     EXPECT_EQ(screen.out, "");
     // Colour 8 on black is bright black; the screen was cleared first.
     const std::string grey = "\x1b[90m";
-    size_t at = screen.text.find(banner);
+    size_t at = screen.text.find(upresumeBanner);
     ASSERT_NE(at, std::string::npos) << screen.text;
     EXPECT_NE(screen.text.rfind(grey, at), std::string::npos) << screen.text;
     std::string plain;
@@ -70,7 +69,7 @@ TEST(UpresumeScreen, BannerInDarkGreyAndOneEmptyLinePerRescue) {
     }
     // Banner, empty line, the checking line, then three empty lines for the
     // three rescues, and the cursor at the start of the line after them.
-    EXPECT_EQ(plain.substr(0, plain.find("END") + 3), banner + "\n\n Now checking for resume files \n\n\n\nEND")
+    EXPECT_EQ(plain.substr(0, plain.find("END") + 3), upresumeBanner + "\n\n Now checking for resume files \n\n\n\nEND")
         << plain;
 }
 
@@ -81,7 +80,7 @@ TEST(UpresumeScreen, NoArgumentGivesTheOneMessageWithoutClearing) {
     EXPECT_EQ(screen.exitCode, 1);
     EXPECT_EQ(screen.out, "");
     EXPECT_NE(screen.text.find(" Specify path and name of config file!"), std::string::npos) << screen.text;
-    EXPECT_EQ(screen.text.find(banner), std::string::npos);
+    EXPECT_EQ(screen.text.find(upresumeBanner), std::string::npos);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 
 #include "run.h"
 
+// The first line of upresume's banner block.
+const std::string upresumeBanner = "KaRVoN upload resume  v1.91                      Coded by   nOx5 and PiM";
+
 // A transfer log line as the protocol driver writes it.
 inline std::string dszEntry(char status, long bytes, const std::string& path) {
     char line[300];

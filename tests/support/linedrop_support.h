@@ -11,7 +11,11 @@
 #include "../../common/textfile.h"
 #include "run.h"
 
-const char* const temporaryName = "KRV_COOL.TMP";
+// linedrop's temporary file, in the current directory.
+const std::string temporaryName = "KRV_COOL.TMP";
+// The DOS build's file buffer (platform/dos/platformsizes.h); the host's is
+// textBufferSize.
+const size_t dosTextBufferSize = 16384;
 
 // The target as linedrop must rewrite it: the text up to the first Ctrl-Z,
 // split at CR LF, CR or LF, without the lines that hold text, each ended by
@@ -37,7 +41,7 @@ inline std::string expectedAfterDrop(const std::string& bytes, const std::string
 // DOS build's buffer; the host's 64 KiB is among them), where random
 // pieces seldom fall: file-list lines fill up to there.
 inline void placeAtBufferEdge(std::mt19937& random, std::string& bytes, const std::string& piece, size_t edges) {
-    size_t at = 16384 * (1 + random() % edges) - 3 + random() % 7;
+    size_t at = dosTextBufferSize * (1 + random() % edges) - 3 + random() % 7;
     for (int i = 0; bytes.size() < at; ++i) bytes += "FILE" + std::to_string(i) + ".ZIP  " + std::string(i % 70, 'd') + "\r\n";
     bytes.replace(at, piece.size(), piece);
 }
@@ -105,9 +109,8 @@ inline std::vector<DropRow> dropRows() {
         {"text across the buffer's end", "k\r\n" + boundary + "wxyz\r\nk\r\n", {"wxyz"}, "k\r\nk\r\n"},
     };
     // A line filling the whole buffer streams through it; the drop text
-    // stands across the first refill. For the buffers of both builds (the
-    // DOS build's holds 16 KiB).
-    for (size_t buffer : {size_t{16384}, textBufferSize}) {
+    // stands across the first refill. For the buffers of both builds.
+    for (size_t buffer : {dosTextBufferSize, textBufferSize}) {
         std::string line = std::string(buffer - 2, 'L') + "wxyz" + std::string(buffer, 'L');
         rows.push_back({"the text across a refill within a long line", line + "\r\nk\r\n", {"wxyz"}, "k\r\n"});
     }
