@@ -20,6 +20,15 @@ inline bool callDos(DosRegisters& r) {
     return carry;
 }
 
+// int 21h with AX, BX, CX and DX only, as the calls that move a file's
+// bytes take them (read, write, seek): AX and DX come back, and no
+// register goes through memory. Returns the carry flag.
+inline bool callDosShort(uint16_t& ax, uint16_t bx, uint16_t cx, uint16_t& dx) {
+    bool carry;
+    asm volatile("int $0x21" : "=@ccc"(carry), "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx) : : "memory", "cc");
+    return carry;
+}
+
 // int 21h function 35h (get vector), which answers in ES:BX: ES is put back.
 inline uint16_t callDosGetVector(DosRegisters& r) {
     uint16_t segment;

@@ -57,15 +57,20 @@ void restoreVectors() {
     }
 }
 
-// Makes a DOS call and gives its result: 0, DOS's error code, or for a
-// failure that a critical error caused, 150 plus the critical-error code.
-uint16_t callDosChecked(DosRegisters& r) {
-    bool carry = callDos(r);
+// The result of a DOS call from its carry flag and AX: 0, DOS's error code,
+// or for a failure that a critical error caused, 150 plus the
+// critical-error code.
+inline uint16_t dosResult(bool carry, uint16_t ax) {
     bool critical = criticalErrorPending != 0;
     criticalErrorPending = 0;
     if (!carry) return 0;
     if (critical) return static_cast<uint16_t>(dosDeviceErrorBase + (criticalErrorCode & 0xFF));
-    return r.ax == 0 || r.ax > 255 ? dosUnnumberedError : r.ax;
+    return ax == 0 || ax > 255 ? dosUnnumberedError : ax;
+}
+
+uint16_t callDosChecked(DosRegisters& r) {
+    bool carry = callDos(r);
+    return dosResult(carry, r.ax);
 }
 
 // Names go to DOS as ASCIIZ text of at most 79 characters.
@@ -191,11 +196,15 @@ uint16_t dosSetReadOnly(const char* name, size_t nameLength, bool readOnly) {
     return callDosChecked(r);
 }
 
+// The reads and writes go through callDosShort: a copy makes one of each
+// per block, and the registers in memory cost a twentieth of the copy's
+// time on a 386.
 uint16_t dosRead(DosHandle handle, void* buffer, size_t count, size_t* done) {
-    DosRegisters r = {0x3F00, handle, static_cast<uint16_t>(count < largestTransfer ? count : largestTransfer),
-                      offsetOf(buffer), 0, 0};
-    uint16_t error = callDosChecked(r);
-    *done = error == 0 ? r.ax : 0;
+    uint16_t ax = 0x3F00;
+    uint16_t dx = offsetOf(buffer);
+    bool carry = callDosShort(ax, handle, static_cast<uint16_t>(count < largestTransfer ? count : largestTransfer), dx);
+    uint16_t error = dosResult(carry, ax);
+    *done = error == 0 ? ax : 0;
     return error;
 }
 
@@ -204,11 +213,13 @@ uint16_t dosWrite(DosHandle handle, const void* buffer, size_t count, size_t* do
     const char* bytes = static_cast<const char*>(buffer);
     while (*done < count) {
         size_t piece = count - *done < largestTransfer ? count - *done : largestTransfer;
-        DosRegisters r = {0x4000, handle, static_cast<uint16_t>(piece), offsetOf(bytes + *done), 0, 0};
-        uint16_t error = callDosChecked(r);
+        uint16_t ax = 0x4000;
+        uint16_t dx = offsetOf(bytes + *done);
+        bool carry = callDosShort(ax, handle, static_cast<uint16_t>(piece), dx);
+        uint16_t error = dosResult(carry, ax);
         if (error != 0) return error;
-        *done += r.ax;
-        if (r.ax < piece) break;  // the disk is full
+        *done += ax;
+        if (ax < piece) break;  // the disk is full
     }
     return 0;
 }
