@@ -132,14 +132,6 @@ TEST(TextAppend, CutsAtTheFirstCtrlZOfTheLast128Bytes) {
     }
 }
 
-TEST(TextAppend, DeviceIsWrittenWithoutSearch) {
-    TempDir dir;
-    textAppend(file, textLineOf("NUL"));
-    EXPECT_TRUE(file.isDevice);
-    textWrite(file, "x", 1);
-    textClose(file);
-}
-
 TEST(FileErrors, EndTheProgramWithTheDosErrorNumber) {
     TempDir dir;
     writeFile(dir.file("ro.txt"), "x");

@@ -174,13 +174,14 @@ TEST(Upresume, CallerNameFromPcboardSys) {
         std::string pcboard;  // empty: no PCBOARD.SYS
         bool readOnly;
         int exitCode;
+        std::string report;  // the whole standard output: the failing operation's kind and count too
         std::string recordStart;
     } rows[] = {
-        {"exactly 109 bytes", std::string(84, 'x') + nameWithControls, false, 0, nameWithControls + " A.ZIP"},
-        {"108 bytes", std::string(108, 'x'), false, 100, ""},
-        {"shorter than 84 bytes", std::string(20, 'x'), false, 100, ""},
-        {"missing", "", false, 2, ""},
-        {"read-only", pcboardSys("JOHN DOE                 "), true, 5, ""},
+        {"exactly 109 bytes", std::string(84, 'x') + nameWithControls, false, 0, "", nameWithControls + " A.ZIP"},
+        {"108 bytes", std::string(108, 'x'), false, 100, "Runtime error 100 at 0003:000C.\r\n", ""},
+        {"shorter than 84 bytes", std::string(20, 'x'), false, 100, "Runtime error 100 at 0003:000C.\r\n", ""},
+        {"missing", "", false, 2, "Runtime error 002 at 0001:000A.\r\n", ""},
+        {"read-only", pcboardSys("JOHN DOE                 "), true, 5, "Runtime error 005 at 0001:000A.\r\n", ""},
     };
     for (const auto& row : rows) {
         Node node;
@@ -191,6 +192,7 @@ TEST(Upresume, CallerNameFromPcboardSys) {
         node.log({dszEntry('E', 1, node.upload("A.ZIP", 900)), dszEntry('E', 900, "C:\\UP\\A.ZIP")});
         RunResult run = node.run(program);
         EXPECT_EQ(run.exitCode, row.exitCode) << row.name;
+        EXPECT_EQ(run.out, row.report) << row.name;
         if (row.exitCode == 0) {
             EXPECT_EQ(node.get("PCB/RESCUE.LOG").substr(0, row.recordStart.size()), row.recordStart) << row.name;
         } else {
@@ -448,13 +450,18 @@ TEST(Upresume, RescueRecordFile) {
         EXPECT_EQ(node.run(program).exitCode, 0) << row.name;
         EXPECT_EQ(node.get("PCB/RESCUE.LOG"), row.after + Node::record("A.ZIP", 900)) << row.name;
     }
-    {
-        Node node;  // a device takes the record with no end-of-file search
-        node.config({"", "", "", "", "C:\\RESUME\\", "NUL", "C:\\PCB\\"});
+    // A device takes the record with no lock and no end-of-file search: the
+    // run's fifth seek, the first after the size check (one for the caller
+    // name, three for the size), is the record file's search, and it never
+    // comes. A search on NUL would succeed, so only the seam tells.
+    for (const char* recordFile : {"NUL", "C:\\PCB\\RESCUE.LOG"}) {
+        Node node;
+        node.config({"", "", "", "", "C:\\RESUME\\", recordFile, "C:\\PCB\\"});
         node.log({dszEntry('E', 900, node.upload("A.ZIP", 900))});
-        RunResult run = node.run(program);
-        EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.out, "");
+        RunResult run = node.run(UPRESUME_FAULTS_PATH, {"NODE1.CFG"}, "seek:5:5");
+        bool device = std::string(recordFile) == "NUL";
+        EXPECT_EQ(run.exitCode, device ? 0 : 5) << recordFile;
+        EXPECT_EQ(run.out, device ? "" : "Runtime error 005 at 0005:001E.\r\n") << recordFile;
     }
     {
         Node node;  // read-only: the copy is made, the record is not
