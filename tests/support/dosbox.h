@@ -2,72 +2,12 @@
 // mounted as C: and made current, with the DOS programs' folder as D:, in
 // which a batch file runs. Jobs run in parallel, one DOSBox each.
 #pragma once
-#include <stddef.h>
-
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "run.h"
-
-struct DosJob {
-    std::string directory;           // becomes C:\ ; results are read from it afterwards
-    std::vector<std::string> batch;  // the batch lines to run in it
-    bool asNobody = false;           // run DOSBox as an unprivileged user (read-only files)
-};
-
-// RC.BAT: the exit code of the last program, as DOS batch files can only
-// test it: errorlevel N is true for every code of N or more.
-std::string dosExitCodeBatch();
-
-// A batch line that runs a command with standard output to OUT.TXT and then
-// writes its exit code to RC.TXT.
-std::vector<std::string> dosCommand(const std::string& command);
+#include "dosjobs.h"
 
 // Runs all jobs; true when every one of them came to its end.
 bool runInDosBox(std::vector<DosJob>& jobs, const std::string& programFolder);
 
 bool dosBoxAvailable();
-
-// Runs runJob(0) to runJob(count - 1), as many at a time as there are
-// cores this process may use, and never more jobs at once on the machine,
-// whichever test process runs them; true when every one returned true.
-bool runOnEveryCore(size_t count, const std::function<bool(size_t)>& runJob);
-
-// Copies of the named DOS programs in a folder of their own, to be D:.
-struct DosPrograms {
-    TempDir dir;
-    explicit DosPrograms(const std::vector<std::string>& names);
-};
-
-// The files below root, by DOS name (upper case), without the batch files
-// and markers the harness puts there.
-std::map<std::string, std::string> dosFilesBelow(const std::string& root);
-
-// Where two such sets of files part, briefly; empty when they agree.
-std::string describeDifference(const std::map<std::string, std::string>& dos,
-                               const std::map<std::string, std::string>& host);
-
-// What dosCommand left in a directory: the exit code (-1 when there is
-// none) and standard output ("<none>").
-struct DosOutcome {
-    int exitCode;
-    std::string out;
-};
-DosOutcome outcomeIn(const std::string& directory);
-
-// The text screen as SCREEN.COM left it in SCREEN.BIN: 80x25 cells of
-// character and attribute from video memory, then the cursor's column and
-// row.
-struct ScreenCells {
-    std::string bytes;
-    std::string text(int row) const {
-        std::string line;
-        for (int column = 0; column < 80; ++column) line += bytes[(row * 80 + column) * 2];
-        return line.substr(0, line.find_last_not_of(' ') + 1);
-    }
-    int colours(int row, int column) const { return static_cast<unsigned char>(bytes[(row * 80 + column) * 2 + 1]); }
-    int cursorRow() const { return static_cast<unsigned char>(bytes[4001]); }
-    int cursorColumn() const { return static_cast<unsigned char>(bytes[4000]); }
-};

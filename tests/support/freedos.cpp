@@ -26,8 +26,6 @@ const std::string partition = "@@32256";
 
 bool shell(const std::string& command) { return system(command.c_str()) == 0; }
 
-std::string shellQuoted(const std::string& text) { return "'" + text + "'"; }
-
 void putChs(std::string& mbr, size_t at, long lba) {
     long cylinder = lba / (diskHeads * diskSectors);
     long head = lba / diskSectors % diskHeads;
@@ -224,17 +222,6 @@ void typeKeys(const FreeDosKeys& keys, const std::string& socketPath, pid_t qemu
     close(monitor);
 }
 
-// RUN.BAT for a job's batch lines: DONE.TXT is written last, so a run that
-// stood still or was cut off is told from one that came to its end.
-std::string runBatch(const std::vector<std::string>& lines) {
-    std::vector<std::string> batch = {"@echo off"};
-    batch.insert(batch.end(), lines.begin(), lines.end());
-    batch.push_back("echo done> DONE.TXT");
-    std::string text;
-    for (const auto& line : batch) text += line + "\r\n";
-    return text;
-}
-
 // C: as a power cut left it: fsck.fat's verdict on the partition, and its
 // files, copied out by mtools before the next boot writes anything.
 bool examineAfterCut(FreeDosRerun& rerun, const std::string& disk, const std::string& work) {
@@ -258,71 +245,88 @@ bool examineAfterCut(FreeDosRerun& rerun, const std::string& disk, const std::st
               " > /dev/null 2>&1");
     }
     std::string batch = work + "/RUN.BAT";
-    writeFile(batch, runBatch(rerun.batch));
+    writeFile(batch, dosRunBatch(rerun.batch));
     return shell("mcopy -o -i " + shellQuoted(disk + partition) + " " + shellQuoted(batch) + " ::/RUN.BAT");
+}
+
+// A job's disks: C: from its directory, and B: as the job asks for it.
+struct JobDisks {
+    std::string c;
+    std::string floppy;       // B:'s image, when it has one
+    std::string floppyDrive;  // QEMU's -drive for B:; empty for no drive B:
+};
+
+bool makeJobDisks(const FreeDosJob& freeDosJob, const std::string& work, JobDisks& disks) {
+    const DosJob& job = freeDosJob.job;
+    writeFile(job.directory + "/RUN.BAT", dosRunBatch(job.batch));
+    disks.c = work + "/C.IMG";
+    if (!makeHardDisk(disks.c, job.directory)) return false;
+    markReadOnly(disks.c + partition, job.directory);
+    const FreeDosFloppy& floppy = freeDosJob.floppy;
+    if (floppy.kind == FreeDosFloppy::noDisk) disks.floppyDrive = "if=floppy,index=1";
+    if (floppy.kind != FreeDosFloppy::disk) return true;
+    disks.floppy = work + "/B.IMG";
+    if (!makeFloppy(disks.floppy, floppy)) return false;
+    std::string file = disks.floppy;
+    if (floppy.failingSector >= 0) {
+        std::string rules = work + "/blkdebug.conf";
+        writeFile(rules, "[inject-error]\nevent = \"write_aio\"\niotype = \"write\"\nerrno = \"5\"\nsector = \"" +
+                             std::to_string(floppy.failingSector) + "\"\n");
+        file = "blkdebug:" + rules + ":" + disks.floppy;
+    }
+    disks.floppyDrive = "file=" + file + ",format=raw,if=floppy,index=1" + (floppy.writeProtected ? ",readonly=on" : "");
+    return true;
+}
+
+std::vector<std::string> qemuArguments(const FreeDosJob& freeDosJob, const JobDisks& disks,
+                                       const std::string& programDisk, const std::string& monitorSocket) {
+    std::vector<std::string> args = {
+        "timeout", "-k", "5", std::to_string(freeDosJob.timeoutSeconds), "qemu-system-i386", "-m", "16",
+        "-display", "none", "-no-reboot", "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
+        "-drive", "file=" + bootImage + ",format=raw,if=floppy,index=0,readonly=on",
+        "-drive", "file=" + disks.c + ",format=raw,if=ide,index=0",
+        "-drive", "file=" + programDisk + ",format=raw,if=ide,index=1,snapshot=on", "-boot", "a"};
+    if (!disks.floppyDrive.empty()) args.insert(args.end(), {"-drive", disks.floppyDrive});
+    if (!freeDosJob.keys.keys.empty()) args.insert(args.end(), {"-monitor", "unix:" + monitorSocket + ",server,nowait"});
+    return args;
+}
+
+// Boots the machine once and waits until QEMU has ended, typing the keys
+// (when there are any) meanwhile; QEMU's output goes to its log in work.
+void boot(std::vector<std::string> args, const std::string& work, const FreeDosKeys* keys,
+          const std::string& monitorSocket) {
+    pid_t qemu = fork();
+    if (qemu == 0) {
+        int log = open((work + "/qemu.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        dup2(log, 1);
+        dup2(log, 2);
+        std::vector<char*> argv;
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    if (keys != nullptr) typeKeys(*keys, monitorSocket, qemu);
+    int status;
+    waitpid(qemu, &status, 0);
 }
 
 bool runOne(FreeDosJob& freeDosJob, const std::string& programDisk) {
     const DosJob& job = freeDosJob.job;
     std::string work = job.directory + ".qemu";  // QEMU's own files stay outside C:
     mkdir(work.c_str(), 0777);
-    writeFile(job.directory + "/RUN.BAT", runBatch(job.batch));
-    std::string disk = work + "/C.IMG";
-    if (!makeHardDisk(disk, job.directory)) return false;
-    markReadOnly(disk + partition, job.directory);
-
-    std::vector<std::string> args = {
-        "timeout", "-k", "5", std::to_string(freeDosJob.timeoutSeconds), "qemu-system-i386", "-m", "16",
-        "-display", "none", "-no-reboot", "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
-        "-drive", "file=" + bootImage + ",format=raw,if=floppy,index=0,readonly=on",
-        "-drive", "file=" + disk + ",format=raw,if=ide,index=0",
-        "-drive", "file=" + programDisk + ",format=raw,if=ide,index=1,snapshot=on", "-boot", "a"};
-    const FreeDosFloppy& floppy = freeDosJob.floppy;
-    std::string floppyImage = work + "/B.IMG";
-    if (floppy.kind == FreeDosFloppy::noDisk) {
-        args.insert(args.end(), {"-drive", "if=floppy,index=1"});
-    } else if (floppy.kind == FreeDosFloppy::disk) {
-        if (!makeFloppy(floppyImage, floppy)) return false;
-        std::string file = floppyImage;
-        if (floppy.failingSector >= 0) {
-            std::string rules = work + "/blkdebug.conf";
-            writeFile(rules, "[inject-error]\nevent = \"write_aio\"\niotype = \"write\"\nerrno = \"5\"\nsector = \"" +
-                                 std::to_string(floppy.failingSector) + "\"\n");
-            file = "blkdebug:" + rules + ":" + floppyImage;
-        }
-        args.insert(args.end(), {"-drive", "file=" + file + ",format=raw,if=floppy,index=1" +
-                                               std::string(floppy.writeProtected ? ",readonly=on" : "")});
-    }
-    std::string socketPath = work + "/monitor";
-    if (!freeDosJob.keys.keys.empty()) args.insert(args.end(), {"-monitor", "unix:" + socketPath + ",server,nowait"});
-
-    auto boot = [&](bool withKeys) {
-        pid_t qemu = fork();
-        if (qemu == 0) {
-            int log = open((work + "/qemu.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            dup2(log, 1);
-            dup2(log, 2);
-            std::vector<char*> argv;
-            for (auto& arg : args) argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        if (withKeys) typeKeys(freeDosJob.keys, socketPath, qemu);
-        int status;
-        waitpid(qemu, &status, 0);
-    };
-    boot(!freeDosJob.keys.keys.empty());
+    JobDisks disks;
+    if (!makeJobDisks(freeDosJob, work, disks)) return false;
+    std::string monitorSocket = work + "/monitor";
+    std::vector<std::string> args = qemuArguments(freeDosJob, disks, programDisk, monitorSocket);
+    boot(args, work, freeDosJob.keys.keys.empty() ? nullptr : &freeDosJob.keys, monitorSocket);
     if (!freeDosJob.rerun.batch.empty()) {
-        if (!examineAfterCut(freeDosJob.rerun, disk, work)) return false;
-        boot(false);
+        if (!examineAfterCut(freeDosJob.rerun, disks.c, work)) return false;
+        boot(args, work, nullptr, monitorSocket);
     }
-    copyBack(disk + partition, job.directory);
-    if (floppy.kind == FreeDosFloppy::disk) copyBack(floppyImage, floppy.directory);
-    bool done = fileExists(job.directory + "/DONE.TXT");
-    std::error_code ignored;
-    if (done) std::filesystem::remove_all(work, ignored);  // kept, with QEMU's log, when the job stood still
-    return done;
+    copyBack(disks.c + partition, job.directory);
+    if (!disks.floppy.empty()) copyBack(disks.floppy, freeDosJob.floppy.directory);
+    return dosJobCameToItsEnd(job, work);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dosbox.h"
+#include "dosjobs.h"
 
 struct FreeDosFloppy {
     enum Kind { none, disk, noDisk } kind = none;

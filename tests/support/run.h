@@ -16,6 +16,9 @@ struct TempDir {
     std::string file(const std::string& name) const { return path + "/" + name; }
 };
 
+// text in single quotes for the shell, with any quote in it escaped.
+std::string shellQuoted(const std::string& text);
+
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);

@@ -18,29 +18,23 @@ struct Screen {
     int exitCode;
 };
 
-std::string shellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 // Runs upresume in an 80x25 tmux pane, with standard output to a file.
 Screen runOnScreen(const Node& node, const std::string& args) {
     std::string socket = node.path("tmux.sock");
-    std::string command = "cd " + shellQuote(node.dir.path) + " && env";
-    for (const auto& [name, value] : node.environment) command += " " + name + "=" + shellQuote(value);
+    std::string command = "cd " + shellQuoted(node.dir.path) + " && env";
+    for (const auto& [name, value] : node.environment) command += " " + name + "=" + shellQuoted(value);
     // END marks where the cursor was left; the exit code is written last.
     command += " " + program + " " + args + " > out.txt; rc=$?; printf END; echo $rc > rc.txt";
-    std::string start = "tmux -S " + shellQuote(socket) + " -f /dev/null new-session -d -x 80 -y 25 " +
-                        shellQuote(command + "; sleep 30");
+    std::string start = "tmux -S " + shellQuoted(socket) + " -f /dev/null new-session -d -x 80 -y 25 " +
+                        shellQuoted(command + "; sleep 30");
     EXPECT_EQ(system(start.c_str()), 0);
     for (int i = 0; i < 500 && !fileExists(node.path("rc.txt")); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::string capture = "tmux -S " + shellQuote(socket) + " capture-pane -e -N -p > " + shellQuote(node.path("pane.txt"));
+    std::string capture = "tmux -S " + shellQuoted(socket) + " capture-pane -e -N -p > " + shellQuoted(node.path("pane.txt"));
     EXPECT_EQ(system(capture.c_str()), 0);
-    system(("tmux -S " + shellQuote(socket) + " kill-server").c_str());
+    system(("tmux -S " + shellQuoted(socket) + " kill-server").c_str());
     Screen screen{readFile(node.path("pane.txt")), readFile(node.path("out.txt")), std::stoi(readFile(node.path("rc.txt")))};
     return screen;
 }

@@ -1,0 +1,149 @@
+#include "dosjobs.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <string>
+
+#include "run.h"
+
+namespace {
+
+std::string crlf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
+}
+
+}  // namespace
+
+std::string dosExitCodeBatch() {
+    std::vector<std::string> lines = {"@echo off", "set RC=0"};
+    for (int n = 1; n < 256; ++n) lines.push_back("if errorlevel " + std::to_string(n) + " set RC=" + std::to_string(n));
+    lines.push_back("echo %RC%> RC.TXT");
+    return crlf(lines);
+}
+
+std::vector<std::string> dosCommand(const std::string& command) { return {command + " > OUT.TXT", "call D:\\RC.BAT"}; }
+
+std::string dosRunBatch(const std::vector<std::string>& lines) {
+    std::vector<std::string> batch = {"@echo off"};
+    batch.insert(batch.end(), lines.begin(), lines.end());
+    batch.push_back("echo done> DONE.TXT");
+    return crlf(batch);
+}
+
+bool dosJobCameToItsEnd(const DosJob& job, const std::string& emulatorFolder) {
+    bool done = fileExists(job.directory + "/DONE.TXT");
+    std::error_code ignored;
+    if (done) std::filesystem::remove_all(emulatorFolder, ignored);
+    return done;
+}
+
+namespace {
+
+// The cores this process may run on (taskset and CI limits included).
+unsigned usableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+}
+
+// One emulator per core on the whole machine, whichever test process
+// starts it (ctest runs several at once): a slot is a file locked with
+// flock in a directory all test processes share, held while the job runs.
+// An emulator that has to share its core runs slow, and keys typed at a
+// moment, or a job's timeout, then land elsewhere than meant.
+struct CoreSlot {
+    int descriptor = -1;
+    CoreSlot() {
+        const std::string folder = "/tmp/krv-emulator-slots";
+        mkdir(folder.c_str(), 0777);
+        chmod(folder.c_str(), 0777);
+        for (;;) {
+            for (unsigned slot = 0, cores = usableCores(); slot < cores; ++slot) {
+                std::string path = folder + "/slot" + std::to_string(slot);
+                int file = open(path.c_str(), O_RDWR | O_CREAT, 0666);
+                if (file < 0) continue;
+                if (flock(file, LOCK_EX | LOCK_NB) == 0) {
+                    descriptor = file;
+                    return;
+                }
+                close(file);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~CoreSlot() { close(descriptor); }
+    CoreSlot(const CoreSlot&) = delete;
+    CoreSlot& operator=(const CoreSlot&) = delete;
+};
+
+}  // namespace
+
+bool runOnEveryCore(size_t count, const std::function<bool(size_t)>& runJob) {
+    std::atomic<size_t> next{0};
+    std::atomic<bool> all{true};
+    std::vector<std::thread> workers;
+    for (unsigned w = 0, cores = usableCores(); w < cores; ++w) {
+        workers.emplace_back([&] {
+            for (size_t i; (i = next++) < count;) {
+                CoreSlot slot;
+                if (!runJob(i)) all = false;
+            }
+        });
+    }
+    for (auto& worker : workers) worker.join();
+    return all;
+}
+
+DosPrograms::DosPrograms(const std::vector<std::string>& names) {
+    for (const auto& name : names) writeFile(dir.file(name), readFile(std::string(DOS_PROGRAMS_DIR) + "/" + name));
+}
+
+std::map<std::string, std::string> dosFilesBelow(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        std::string name = std::filesystem::relative(entry.path(), root).string();
+        for (char& c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        if (name == "RUN.BAT" || name == "OUT.TXT" || name == "RC.TXT" || name == "DONE.TXT") continue;
+        files[name] = readFile(entry.path().string());
+    }
+    return files;
+}
+
+DosOutcome outcomeIn(const std::string& directory) {
+    return {fileExists(directory + "/RC.TXT") ? std::stoi(readFile(directory + "/RC.TXT")) : -1,
+            fileExists(directory + "/OUT.TXT") ? readFile(directory + "/OUT.TXT") : "<none>"};
+}
+
+std::string describeDifference(const std::map<std::string, std::string>& dos,
+                               const std::map<std::string, std::string>& host) {
+    std::string text;
+    for (const auto& [name, bytes] : host) {
+        auto other = dos.find(name);
+        if (other == dos.end()) {
+            text += name + " only on Linux; ";
+        } else if (other->second != bytes) {
+            size_t at = 0;
+            while (at < bytes.size() && at < other->second.size() && bytes[at] == other->second[at]) ++at;
+            text += name + " differs at byte " + std::to_string(at) + " (Linux " + std::to_string(bytes.size()) +
+                    " bytes, DOS " + std::to_string(other->second.size()) + "); ";
+            if (bytes.size() < 100) text += "Linux: '" + bytes + "' DOS: '" + other->second + "'; ";
+        }
+    }
+    for (const auto& [name, bytes] : dos) {
+        if (host.count(name) == 0) text += name + " only on DOS; ";
+    }
+    return text;
+}
