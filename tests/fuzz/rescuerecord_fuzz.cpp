@@ -34,12 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writeBytes("RESCUE.LOG", before);
     if (runUntilExit(append) != -1) abort();
     std::string after = readBytes("RESCUE.LOG");
-    size_t from = before.size() > 128 ? before.size() - 128 : 0;
-    size_t cut = before.find('\x1a', from);
-    if (cut == std::string::npos) cut = before.size();
     std::string record = "SOME CALLER               GAME.ZIP 46532 C:\\UP\\GAME.ZIP conference 3\r\n";
-    // A last line that no Ctrl-Z ended, and that has no line end, is ended first.
-    bool unended = cut == before.size() && cut > 0 && before[cut - 1] != '\r' && before[cut - 1] != '\n';
-    if (after != before.substr(0, cut) + (unended ? "\r\n" : "") + record) abort();
+    if (after != textAfterAppend(before, record)) abort();
     return 0;
 }

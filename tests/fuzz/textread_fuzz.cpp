@@ -9,20 +9,14 @@
 
 #include "../../common/textfile.h"
 #include "fuzzprocess.h"
+#include "lines.h"
 
 namespace {
 
+// The reader gives each line's first 255 characters.
 std::vector<std::string> modelLines(const std::string& bytes) {
-    std::string text = bytes.substr(0, bytes.find('\x1a'));
-    std::vector<std::string> lines;
-    size_t position = 0;
-    while (position < text.size()) {
-        size_t end = text.find_first_of("\r\n", position);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(position, std::min<size_t>(end - position, 255)));
-        position = end + 1;
-        if (end < text.size() && text[end] == '\r' && position < text.size() && text[position] == '\n') ++position;
-    }
+    std::vector<std::string> lines = dosTextLines(bytes);
+    for (auto& line : lines) line.resize(std::min<size_t>(line.size(), 255));
     return lines;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include "faultsweep.h"
 #include "../../common/filelock.h"
 #include "../../common/textfile.h"
 #include "linedrop_support.h"
@@ -110,18 +111,14 @@ TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
         int exitCode;
     } sweeps[] = {{"any", "162", 162}, {"write", "short", 101}, {"any", "crash", 128 + 9}};
     for (const auto& sweep : sweeps) {
-        bool completed = false;
-        for (int n = 1; n < 200 && !completed; ++n) {
+        bool completed = sweepEveryOperation(sweep.kind, sweep.what, [&](const std::string& fault) {
             TempDir dir;
-            std::string fault = std::string(sweep.kind) + ":" + std::to_string(n) + ":" + sweep.what;
-            SCOPED_TRACE(fault);
             DropOutcome outcome = runLinedrop(program, dir, before, {"list.txt", "OLD"}, fault);
             if (outcome.run.err.empty()) {  // no operation left to fail: a clean run
                 EXPECT_EQ(outcome.run.exitCode, 0);
                 EXPECT_TRUE(outcome.target == kept);
                 EXPECT_FALSE(outcome.temporaryLeft);
-                completed = true;
-                continue;
+                return outcome.run;
             }
             EXPECT_EQ(outcome.run.exitCode, sweep.exitCode);
             if (sweep.exitCode < 128) EXPECT_EQ(outcome.run.out.substr(0, 17), reportOf(sweep.exitCode));
@@ -149,7 +146,8 @@ TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
                     EXPECT_FALSE(fileExists(dir.file(temporaryName)));
                 }
             }
-        }
+            return outcome.run;
+        });
         EXPECT_TRUE(completed) << sweep.what;
     }
 }

@@ -19,11 +19,6 @@
 
 namespace {
 
-unsigned long setting(const char* name, unsigned long fallback) {
-    const char* value = getenv(name);
-    return value != nullptr && *value != '\0' ? std::stoul(value) : fallback;
-}
-
 std::string randomText(std::mt19937& random) {
     const std::string pieces[] = {"\r\n", "\r", "\n", "\r\r\n", "DROP", "DR", "OP", "drop", "\xe9\xff", " ", "\t", "FILE.ZIP",
                                   "\x1a"};

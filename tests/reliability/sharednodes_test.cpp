@@ -20,10 +20,7 @@ const std::string upresume = UPRESUME_PATH;
 const std::string linedrop = LINEDROP_PATH;
 const int uploadsPerNode = 5;
 
-int rounds(int fallback) {
-    const char* value = getenv("SHARED_ROUNDS");
-    return value != nullptr && *value != '\0' ? std::stoi(value) : fallback;
-}
+int rounds(int fallback) { return static_cast<int>(setting("SHARED_ROUNDS", static_cast<unsigned long>(fallback))); }
 
 // A node whose config sends its records to D:\RESCUE.LOG, with five
 // rescuable uploads named after the node, and the records they must give.

@@ -16,11 +16,6 @@
 
 namespace {
 
-unsigned long setting(const char* name, unsigned long fallback) {
-    const char* value = getenv(name);
-    return value != nullptr && *value != '\0' ? std::stoul(value) : fallback;
-}
-
 std::string randomFault(std::mt19937& random) {
     const char* kinds[] = {"any",      "open",  "create", "read",   "write", "seek",
                            "truncate", "close", "delete", "device", "lock",  "unlock"};
@@ -68,14 +63,6 @@ TEST(Soak, LinedropNeverLosesAKeptLine) {
     }
 }
 
-// What the append of rescue records leaves of an existing record file: the
-// file cut at the first Ctrl-Z among its last 128 bytes.
-std::string cutForAppend(const std::string& bytes) {
-    size_t from = bytes.size() > 128 ? bytes.size() - 128 : 0;
-    size_t mark = bytes.find('\x1a', from);
-    return mark == std::string::npos ? bytes : bytes.substr(0, mark);
-}
-
 TEST(Soak, UpresumeNeverHarmsAnUploadOrARecord) {
     const std::string program = UPRESUME_FAULTS_PATH;
     const unsigned long first = setting("SOAK_SEED", 1), runs = setting("SOAK_RUNS", 300);
@@ -112,10 +99,9 @@ TEST(Soak, UpresumeNeverHarmsAnUploadOrARecord) {
         std::string now = node.has("PCB/RESCUE.LOG") ? node.get("PCB/RESCUE.LOG") : "";
         std::vector<std::string> states = {earlier};
         for (const auto& record : records) {
-            std::string cut = cutForAppend(states.back());
-            bool unended = cut == states.back() && !cut.empty() && cut.back() != '\r' && cut.back() != '\n';
-            states.push_back(cut);
-            states.push_back(cut + (unended ? "\r\n" : "") + record);
+            std::string before = states.back();
+            states.push_back(textBeforeAppend(before));
+            states.push_back(textAfterAppend(before, record));
         }
         bool between = std::find(states.begin(), states.end(), now) != states.end() || (!node.has("PCB/RESCUE.LOG") && earlier.empty());
         EXPECT_TRUE(between) << now.size() << " bytes";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../common/textfile.h"
+#include "lines.h"
 #include "run.h"
 
 // linedrop's temporary file, in the current directory.
@@ -21,17 +22,8 @@ const size_t dosTextBufferSize = 16384;
 // split at CR LF, CR or LF, without the lines that hold text, each ended by
 // CR LF.
 inline std::string expectedAfterDrop(const std::string& bytes, const std::string& text) {
-    std::string source = bytes.substr(0, bytes.find('\x1a'));
     std::string result;
-    size_t position = 0;
-    while (position < source.size()) {
-        size_t lineEnd = source.find_first_of("\r\n", position);
-        if (lineEnd == std::string::npos) lineEnd = source.size();
-        std::string line = source.substr(position, lineEnd - position);
-        position = lineEnd + 1;
-        if (lineEnd < source.size() && source[lineEnd] == '\r' && position < source.size() && source[position] == '\n') {
-            ++position;
-        }
+    for (const auto& line : dosTextLines(bytes)) {
         if (line.find(text) == std::string::npos) result += line + "\r\n";
     }
     return result;

@@ -29,6 +29,11 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path, ignored);
 }
 
+unsigned long setting(const char* name, unsigned long fallback) {
+    const char* value = getenv(name);
+    return value != nullptr && *value != '\0' ? std::stoul(value) : fallback;
+}
+
 std::string shellQuoted(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -16,6 +16,10 @@ struct TempDir {
     std::string file(const std::string& name) const { return path + "/" + name; }
 };
 
+// A knob of the longer runs from the environment (SOAK_RUNS=20000): the
+// number in the variable, or fallback when it is unset or empty.
+unsigned long setting(const char* name, unsigned long fallback);
+
 // text in single quotes for the shell, with any quote in it escaped.
 std::string shellQuoted(const std::string& text);
 

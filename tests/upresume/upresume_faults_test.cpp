@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "../../common/filelock.h"
+#include "faultsweep.h"
 #include "node.h"
 
 namespace {
@@ -98,15 +99,11 @@ TEST(UpresumeFaults, DeviceErrorsAndNoFreeHandleGiveTheirNumbers) {
 // the error. A failing presence test means no transfer log (exit code 1),
 // or, for the record file, nothing: the file is appended to all the same.
 TEST(UpresumeFaults, NoSingleFailureHarmsAnUploadOrARecord) {
-    for (const char* what : {"162", "short"}) {
-        bool completed = false;
-        for (int n = 1; n < 200 && !completed; ++n) {
+    for (const std::string what : {"162", "short"}) {
+        bool completed = sweepEveryOperation(what == "short" ? "write" : "any", what, [&](const std::string& fault) {
             Node node;
             layOut(node);
-            std::string fault = std::string(what == std::string("short") ? "write" : "any") + ":" +
-                                std::to_string(n) + ":" + what;
             RunResult run = node.run(program, {"NODE1.CFG"}, fault);
-            SCOPED_TRACE(fault);
             EXPECT_TRUE(node.get("UP/A.ZIP") == partialBytes(5000));
             EXPECT_TRUE(node.get("UP/B.ZIP") == partialBytes(8));
             EXPECT_TRUE(node.get("UP/C.ZIP") == partialBytes(2048));
@@ -121,15 +118,15 @@ TEST(UpresumeFaults, NoSingleFailureHarmsAnUploadOrARecord) {
             }
             if (run.exitCode == 0) {  // also when only a presence test failed
                 EXPECT_EQ(records, "EARLIER\r\n" + Node::record("A.ZIP", 5000) + Node::record("C.ZIP", 2048));
-                completed = run.err.empty();
             } else if (run.exitCode == 1) {
                 EXPECT_EQ(run.out, "");
                 EXPECT_EQ(records, "EARLIER\r\n");
             } else {
-                EXPECT_EQ(run.exitCode, what == std::string("short") ? 101 : 162);
-                EXPECT_EQ(run.out.substr(0, 17), what == std::string("short") ? "Runtime error 101" : "Runtime error 162");
+                EXPECT_EQ(run.exitCode, what == "short" ? 101 : 162);
+                EXPECT_EQ(run.out.substr(0, 17), what == "short" ? "Runtime error 101" : "Runtime error 162");
             }
-        }
+            return run;
+        });
         EXPECT_TRUE(completed) << what;
     }
 }
@@ -141,17 +138,13 @@ TEST(UpresumeFaults, NoSingleFailureHarmsAnUploadOrARecord) {
 // kill stands without a record until the rerun makes it whole again.
 TEST(UpresumeFaults, ACrashAnywhereAndTheRerunLoseNothing) {
     const std::vector<std::pair<std::string, size_t>> rescued = {{"A.ZIP", 5000}, {"C.ZIP", 2048}};
-    bool completed = false;
-    for (int n = 1; n < 200 && !completed; ++n) {
+    bool completed = sweepEveryOperation("any", "crash", [&](const std::string& fault) {
         Node node;
         layOut(node);
-        std::string fault = "any:" + std::to_string(n) + ":crash";
-        SCOPED_TRACE(fault);
         RunResult crashed = node.run(program, {"NODE1.CFG"}, fault);
         if (crashed.err.empty()) {
             EXPECT_EQ(crashed.exitCode, 0);
-            completed = true;
-            continue;
+            return crashed;
         }
         EXPECT_EQ(crashed.exitCode, 128 + 9);
         node.put("PCB/CONFKRV.1", "HANDOFF 2\r\n");
@@ -172,7 +165,8 @@ TEST(UpresumeFaults, ACrashAnywhereAndTheRerunLoseNothing) {
             possible.push_back("EARLIER\r\n" + first + second);
         }
         EXPECT_NE(std::find(possible.begin(), possible.end(), records), possible.end()) << records;
-    }
+        return crashed;
+    });
     EXPECT_TRUE(completed);
 }
 
