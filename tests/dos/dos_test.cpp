@@ -90,12 +90,12 @@ TEST_P(Dos, CriticalErrorFailsTheCallWithoutAsking) {
     EXPECT_EQ(outcome.exitCode, 2);
 }
 
-// A linedrop case: the target's bytes, what else lies in the directory
-// first, and the arguments.
+// A linedrop case: the bytes of LIST.TXT, what else lies in the directory
+// first, and the whole command line.
 struct DropCase {
     std::string name;
     std::string before;
-    std::vector<std::string> args;
+    std::vector<std::string> args;  // the target, then the drop text
     std::function<void(const std::string&)> prepare;
     bool asNobody = false;        // DOSBox honours read-only files only for a user
     bool realKernelOnly = false;  // DOSBox answers otherwise than DOS
@@ -103,17 +103,22 @@ struct DropCase {
 
 TEST_P(Dos, LinedropMatchesTheLinuxBuild) {
     std::vector<DropCase> cases;
-    for (const auto& row : dropRows()) cases.push_back({row.name, row.before, row.args, nullptr});
+    for (const auto& row : dropRows()) {
+        std::vector<std::string> args = {"LIST.TXT"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        cases.push_back({row.name, row.before, args, nullptr});
+    }
     cases.push_back({"fewer than two arguments", "a\r\n", {}, nullptr});
-    cases.push_back({"missing target", "a\r\n", {"x"}, [](const std::string& d) { std::remove((d + "/LIST.TXT").c_str()); }});
-    cases.push_back({"old temporary file", "a\r\nx\r\n", {"x"},
+    cases.push_back({"missing target", "a\r\n", {"LIST.TXT", "x"},
+                     [](const std::string& d) { std::remove((d + "/LIST.TXT").c_str()); }});
+    cases.push_back({"old temporary file", "a\r\nx\r\n", {"LIST.TXT", "x"},
                      [](const std::string& d) { writeFile(d + "/" + temporaryName, "old\r\n"); }});
     // The target is opened for writing to be emptied: a read-only one is 5.
-    cases.push_back({"read-only target", "a\r\nx\r\n", {"x"},
+    cases.push_back({"read-only target", "a\r\nx\r\n", {"LIST.TXT", "x"},
                      [](const std::string& d) { chmod((d + "/LIST.TXT").c_str(), 0444); }, true});
     // Creating over a read-only file: DOS refuses with 5, DOSBox's host
     // directories with 2.
-    cases.push_back({"read-only temporary file", "a\r\nx\r\n", {"x"},
+    cases.push_back({"read-only temporary file", "a\r\nx\r\n", {"LIST.TXT", "x"},
                      [](const std::string& d) {
                          writeFile(d + "/" + temporaryName, "old\r\n");
                          chmod((d + "/" + temporaryName).c_str(), 0444);
@@ -122,11 +127,11 @@ TEST_P(Dos, LinedropMatchesTheLinuxBuild) {
     // What a run cut off in its copy back leaves: the target holds the first
     // part of KRV_COOL.TMP (or nothing, after a power cut), which is the
     // only complete copy and never emptied.
-    cases.push_back({"KRV_COOL.TMP left by a cut-off copy back", "a\r\nb", {"x"},
+    cases.push_back({"KRV_COOL.TMP left by a cut-off copy back", "a\r\nb", {"LIST.TXT", "x"},
                      [](const std::string& d) { writeFile(d + "/" + temporaryName, "a\r\nb\r\nc\r\n"); }});
-    cases.push_back({"KRV_COOL.TMP left over an emptied target", "", {"x"},
+    cases.push_back({"KRV_COOL.TMP left over an emptied target", "", {"LIST.TXT", "x"},
                      [](const std::string& d) { writeFile(d + "/" + temporaryName, "a\r\n"); }});
-    cases.push_back({"the target is the temporary file", "a\r\nx\r\n", {"x"},
+    cases.push_back({"the target is the temporary file", "a\r\nx\r\n", {temporaryName, "x"},
                      [](const std::string& d) { writeFile(d + "/" + temporaryName, "a\r\nx\r\n"); }});
 
     keepRunnable(cases);
@@ -134,18 +139,14 @@ TEST_P(Dos, LinedropMatchesTheLinuxBuild) {
     std::vector<DosJob> jobs;
     for (size_t i = 0; i < cases.size(); ++i) {
         const DropCase& c = cases[i];
-        std::string target = c.name == "the target is the temporary file" ? temporaryName : "LIST.TXT";
-        std::vector<std::string> args = {target};
-        if (c.name == "fewer than two arguments") args.clear();
-        args.insert(args.end(), c.args.begin(), c.args.end());
         for (const TempDir* dir : {&host[i], &dos[i]}) {
             writeFile(dir->file("LIST.TXT"), c.before);
             if (c.prepare) c.prepare(dir->path);
         }
-        RunResult run = runProgram(linuxLinedrop, args, host[i].path);
+        RunResult run = runProgram(linuxLinedrop, c.args, host[i].path);
         writeFile(host[i].file("OUT.TXT"), run.out);
         writeFile(host[i].file("RC.TXT"), std::to_string(run.exitCode) + "\r\n");
-        jobs.push_back({dos[i].path, dosCommand("D:\\LINEDROP.COM" + joined(args)), c.asNobody});
+        jobs.push_back({dos[i].path, dosCommand("D:\\LINEDROP.COM" + joined(c.args)), c.asNobody});
     }
     ASSERT_TRUE(run(jobs));
     for (size_t i = 0; i < cases.size(); ++i) {
