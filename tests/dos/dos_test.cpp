@@ -13,7 +13,7 @@
 #include <map>
 
 #include "linedrop_support.h"
-#include "node.h"
+#include "noderows.h"
 #include "dosbox.h"
 #include "freedos.h"
 
@@ -194,125 +194,12 @@ TEST(DosVersion, BelowThreeOneTheProgramsStopWith254) {
     }
 }
 
-// An upresume case: a node laid out by prepare, run with args.
-struct NodeCase {
-    std::string name;
-    std::function<void(Node&)> prepare;
-    std::string args;
-    bool asNobody;
-    bool realKernelOnly = false;  // DOSBox answers otherwise than DOS
-};
-
-std::vector<NodeCase> nodeCases() {
-    auto entry = [](Node& node, char status, long count, const std::string& name, size_t size) {
-        return dszEntry(status, count, node.upload(name, size));
-    };
-    return {
-        {"the sample's three entries",
-         [&](Node& n) { n.log({entry(n, 'Z', 46532, "DONE.ZIP", 46532), entry(n, 'E', 900, "GAME.ZIP", 900),
-                               entry(n, 'L', 2048, "TOOLS.ZIP", 1500)}); }, "NODE1.CFG", false},
-        {"block sizes and an old longer copy",
-         [&](Node& n) {
-             n.put("RESUME/B.ZIP", std::string(9000, 'o'));
-             n.log({entry(n, 'E', 0, "EMPTY.ZIP", 0), entry(n, 'E', 2047, "A.ZIP", 2047), entry(n, 'L', 4096, "B.ZIP", 4096),
-                    entry(n, 'e', 2049, "C.ZIP", 2049)});
-         }, "NODE1.CFG", false},
-        {"no argument", [&](Node& n) { n.log({entry(n, 'E', 900, "A.ZIP", 900)}); }, "", false},
-        {"no transfer log", [](Node&) {}, "NODE1.CFG", false},
-        {"quoted argument", [](Node&) {}, "\"NODE1.CFG\"", false},
-        {"Ctrl-Z in the log and a last line unended",
-         [&](Node& n) {
-             n.upload("A.ZIP", 900);
-             n.put("PCB/DSZLOG.1", dszEntry('E', 900, "C:\\UP\\A.ZIP") + "\r\n\r\nL 5 C:\\UP\\A.ZIP 1\x1a" +
-                                        dszEntry('E', 900, "C:\\UP\\A.ZIP"));
-         }, "NODE1.CFG", false},
-        {"five config lines: records to standard output",
-         [&](Node& n) {
-             n.config({"1", "2", "3", "4", "C:\\RESUME\\"});
-             n.put("CONFKRV.1", "HERE\r\n");
-             n.log({entry(n, 'E', 900, "A.ZIP", 900)});
-         }, "NODE1.CFG", false},
-        {"no hand-off file",
-         [&](Node& n) { std::remove(n.path("PCB/CONFKRV.1").c_str()); n.log({entry(n, 'E', 900, "A.ZIP", 900)}); },
-         "NODE1.CFG", false},
-        {"PCBOARD.SYS of 108 bytes",
-         [&](Node& n) { n.put("PCB/PCBOARD.SYS", std::string(108, 'p')); n.log({entry(n, 'E', 900, "A.ZIP", 900)}); },
-         "NODE1.CFG", false},
-        {"a missing partial file after a rescue",
-         [&](Node& n) { n.log({entry(n, 'E', 900, "A.ZIP", 900), dszEntry('E', 5, "C:\\UP\\GONE.ZIP")}); },
-         "NODE1.CFG", false},
-        {"names that would leave the resume directory",
-         [&](Node& n) {
-             n.put("AUTOEXEC.BAT", "keep");
-             n.log({dszEntry('E', 4, "C:\\UP\\X/../../AUTOEXEC.BAT"), dszEntry('E', 0, "C:\\UP\\NUL.ZIP"),
-                    dszEntry('E', 0, "C:\\UP\\.."), "E 0 C:\\UP\\A.ZIP", entry(n, 'E', 900, "A.ZIP", 900)});
-         }, "NODE1.CFG", false},
-        {"the resume directory is the upload directory",
-         [&](Node& n) {
-             n.config({"", "", "", "", "c:\\up\\", "C:\\PCB\\RESCUE.LOG", "C:\\PCB\\"});
-             n.log({entry(n, 'E', 900, "A.ZIP", 900)});
-         }, "NODE1.CFG", false},
-        {"record file with Ctrl-Z marks",
-         [&](Node& n) {
-             n.put("PCB/RESCUE.LOG", "OLD\r\n\x1a\x1a" "junk");
-             n.log({entry(n, 'E', 900, "A.ZIP", 900), entry(n, 'E', 10, "B.ZIP", 10)});
-         }, "NODE1.CFG", false},
-        {"a record file whose last line was cut off",
-         [&](Node& n) {
-             n.put("PCB/RESCUE.LOG", "OLD\r\nJOHN DOE      GA");
-             n.log({entry(n, 'E', 900, "A.ZIP", 900)});
-         }, "NODE1.CFG", false},
-        {"a config file and a transfer log saved with LF line ends",
-         [&](Node& n) {
-             n.put("NODE1.CFG", "\n\n\n\nC:\\RESUME\\\nC:\\PCB\\RESCUE.LOG\nC:\\PCB\\\n");
-             n.put("PCB/DSZLOG.1", dszEntry('Z', 5, "C:\\UP\\Z.ZIP") + "\n" + entry(n, 'E', 900, "A.ZIP", 900) + "\n");
-         }, "NODE1.CFG", false},
-        {"read-only partial file",
-         [&](Node& n) { n.log({entry(n, 'E', 900, "A.ZIP", 900)}); n.readOnly("UP/A.ZIP"); }, "NODE1.CFG", true},
-        {"read-only record file",
-         [&](Node& n) {
-             n.put("PCB/RESCUE.LOG", "OLD\r\n");
-             n.readOnly("PCB/RESCUE.LOG");
-             n.log({entry(n, 'E', 900, "A.ZIP", 900)});
-         }, "NODE1.CFG", true},
-        {"read-only transfer log", [&](Node& n) { n.log({entry(n, 'E', 900, "A.ZIP", 900)}); n.readOnly("PCB/DSZLOG.1"); },
-         "NODE1.CFG", true},
-        {"read-only copy in the way: created over, 5",
-         [&](Node& n) {
-             n.put("RESUME/A.ZIP", "old");
-             n.readOnly("RESUME/A.ZIP");
-             n.log({entry(n, 'E', 900, "A.ZIP", 900)});
-         }, "NODE1.CFG", true, true},
-        {"a NUL in a name: path not found, not the NUL device",
-         [&](Node& n) {
-             n.log({"E 0 C:\\UP\\NUL" + std::string(1, '\0') + "\\A.ZIP 1", entry(n, 'E', 900, "A.ZIP", 900)});
-         }, "NODE1.CFG", false},
-        {"uploads named like the run's own files",
-         [&](Node& n) {
-             n.config({"", "", "", "", "C:\\PCB\\", "C:\\PCB\\RESCUE.LOG", "C:\\PCB\\"});
-             n.put("PCB/RESCUE.LOG", "EARLIER\r\n");
-             n.log({entry(n, 'E', 30, "RESCUE.LOG", 30), entry(n, 'E', 40, "DSZLOG.1", 40),
-                    entry(n, 'E', 200, "PCBOARD.SYS", 200), entry(n, 'E', 900, "A.ZIP", 900)});
-         }, "NODE1.CFG", false},
-        {"an upload named like the config file, and a record file not there yet",
-         [&](Node& n) {
-             n.config({"", "", "", "", "C:\\", "C:\\RESCUE.LOG", "C:\\PCB\\"});
-             n.log({entry(n, 'E', 70, "NODE1.CFG", 70), entry(n, 'E', 30, "RESCUE.LOG", 30),
-                    entry(n, 'E', 900, "A.ZIP", 900)});
-         }, "NODE1.CFG", false},
-        {"DOS name rules: a trailing blank, a long extension",
-         [&](Node& n) {
-             n.config({"", "", "", "", "C:\\RESUME\\", "C:\\PCB\\RESCUE.LOG ", "C:\\PCB\\"});
-             n.put("PCB/RESCUE.LOG", "EARLIER\r\n");
-             n.environment["PCBNODE"] = "1234";
-             n.put("PCB/CONFKRV.123", "NODE 123\r\n");
-             n.log({entry(n, 'E', 900, "A.ZIP", 900)});
-         }, "NODE1.CFG", false},
-    };
-}
-
+// The rows of the table marked for the DOS tiers.
 TEST_P(Dos, UpresumeMatchesTheLinuxBuild) {
-    std::vector<NodeCase> cases = nodeCases();
+    std::vector<NodeRow> cases;
+    for (const NodeRow& row : nodeRows()) {
+        if (row.dos) cases.push_back(row);
+    }
     keepRunnable(cases);
     std::vector<Node> host(cases.size()), dos(cases.size());
     std::vector<DosJob> jobs;
@@ -320,7 +207,7 @@ TEST_P(Dos, UpresumeMatchesTheLinuxBuild) {
         cases[i].prepare(host[i]);
         cases[i].prepare(dos[i]);
         std::vector<std::string> args;
-        if (!cases[i].args.empty()) args.push_back(cases[i].args);
+        if (!cases[i].args.empty()) args.push_back(cases[i].args);  // one word in every DOS row
         RunResult run = host[i].run(linuxUpresume, args);
         writeFile(host[i].path("OUT.TXT"), run.out);
         writeFile(host[i].path("RC.TXT"), std::to_string(run.exitCode) + "\r\n");
@@ -383,8 +270,8 @@ TEST_P(Dos, DevicesAreNeitherUploadsNorTargets) {
 
 TEST_P(Dos, UpresumeScreenInVideoMemory) {
     Node rescues;
-    rescues.log({dszEntry('E', 900, rescues.upload("A.ZIP", 900)), dszEntry('E', 9, rescues.upload("B.ZIP", 8)),
-                 dszEntry('L', 10, rescues.upload("C.ZIP", 10)), dszEntry('E', 0, rescues.upload("D.ZIP", 0))});
+    rescues.log({rescues.broken("A.ZIP", 900), rescues.broken("B.ZIP", 8, 9),
+                 rescues.broken("C.ZIP", 10, -1, 'L'), rescues.broken("D.ZIP", 0)});
     Node noArgument;
     Node onBlue;  // started on a row coloured white on blue, blinking
     std::vector<DosJob> jobs;

@@ -70,15 +70,15 @@ class FreeDos : public testing::Test {
 };
 
 void resumeOnFloppy(Node& node) {
-    node.config({"", "", "", "", "B:\\", "C:\\PCB\\RESCUE.LOG", "C:\\PCB\\"});
+    node.configure("B:\\");
     node.put("PCB/RESCUE.LOG", "EARLIER\r\n");
-    node.log({dszEntry('E', 40000, node.upload("A.ZIP", 40000))});
+    node.log({node.broken("A.ZIP", 40000)});
 }
 
 void recordsOnFloppy(Node& node, FreeDosJob& job) {
-    node.config({"", "", "", "", "C:\\RESUME\\", "B:\\RESCUE.LOG", "C:\\PCB\\"});
+    node.configure("C:\\RESUME\\", "B:\\RESCUE.LOG");
     writeFile(job.floppy.directory + "/RESCUE.LOG", "EARLIER\r\n");
-    node.log({dszEntry('E', 900, node.upload("A.ZIP", 900))});
+    node.log({node.broken("A.ZIP", 900)});
 }
 
 // No copy on B:, no record: the partial upload as it was.

@@ -27,7 +27,7 @@ int rounds(int fallback) { return static_cast<int>(setting("SHARED_ROUNDS", stat
 std::unique_ptr<Node> sharingNode(const TempDir& shared, int index, std::vector<std::string>& records) {
     auto node = std::make_unique<Node>();
     node->environment["DOSDRIVE_D"] = shared.path;
-    node->config({"", "", "", "", "C:\\RESUME\\", "D:\\RESCUE.LOG", "C:\\PCB\\"});
+    node->configure("C:\\RESUME\\", "D:\\RESCUE.LOG");
     std::vector<std::string> entries;
     for (int upload = 0; upload < uploadsPerNode; ++upload) {
         std::string name = "N" + std::to_string(index) + "F" + std::to_string(upload) + ".ZIP";

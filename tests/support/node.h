@@ -59,6 +59,11 @@ struct Node {
         for (const auto& line : lines) bytes += line + "\r\n";
         put("NODE1.CFG", bytes);
     }
+    // The usual seven config lines with lines 5 to 7 as given.
+    void configure(const std::string& resumeDir, const std::string& recordFile = "C:\\PCB\\RESCUE.LOG",
+                   const std::string& handoffDir = "C:\\PCB\\") const {
+        config({"", "", "", "", resumeDir, recordFile, handoffDir});
+    }
     void log(const std::vector<std::string>& lines) const {
         std::string bytes;
         for (const auto& line : lines) bytes += line + "\r\n";
@@ -68,6 +73,11 @@ struct Node {
     std::string upload(const std::string& name, size_t size) const {
         put("UP/" + name, partialBytes(size));
         return "C:\\UP\\" + name;
+    }
+    // The log entry of a broken upload of size bytes in C:\UP\, which DSZ
+    // logged with byteCount (the size itself when -1).
+    std::string broken(const std::string& name, size_t size, long byteCount = -1, char status = 'E') const {
+        return dszEntry(status, byteCount < 0 ? static_cast<long>(size) : byteCount, upload(name, size));
     }
     // The record line for an upload rescued with the default node files.
     static std::string record(const std::string& name, size_t size, const std::string& handoff = "HANDOFF 1") {

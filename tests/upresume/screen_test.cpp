@@ -43,8 +43,8 @@ Screen runOnScreen(const Node& node, const std::string& args) {
 TEST(UpresumeScreen, BannerInDarkGreyAndOneEmptyLinePerRescue) {
     if (system("command -v tmux > /dev/null") != 0) GTEST_SKIP() << "tmux is not installed";
     Node node;
-    node.log({dszEntry('E', 900, node.upload("A.ZIP", 900)), dszEntry('E', 1, node.upload("B.ZIP", 2)),
-              dszEntry('E', 10, node.upload("C.ZIP", 10)), dszEntry('L', 0, node.upload("D.ZIP", 0))});
+    node.log({node.broken("A.ZIP", 900), node.broken("B.ZIP", 2, 1),
+              node.broken("C.ZIP", 10), node.broken("D.ZIP", 0, -1, 'L')});
     Screen screen = runOnScreen(node, "NODE1.CFG");
     EXPECT_EQ(screen.exitCode, 0);
     EXPECT_EQ(screen.out, "");

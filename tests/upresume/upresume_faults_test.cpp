@@ -15,8 +15,8 @@ const std::string program = UPRESUME_FAULTS_PATH;
 // Two rescues and a refused entry.
 void layOut(const Node& node) {
     node.put("PCB/RESCUE.LOG", "EARLIER\r\n");
-    node.log({dszEntry('E', 5000, node.upload("A.ZIP", 5000)), dszEntry('L', 7, node.upload("B.ZIP", 8)),
-              dszEntry('E', 2048, node.upload("C.ZIP", 2048))});
+    node.log({node.broken("A.ZIP", 5000), node.broken("B.ZIP", 8, 7, 'L'),
+              node.broken("C.ZIP", 2048)});
 }
 
 // Whatever ends the run in the middle of a copy, the incomplete copy goes
