@@ -161,7 +161,7 @@ void closeOwnFiles() {
         incomplete.marked = false;
     }
     for (DosHandle handle = 0; handle < 32; ++handle) {
-        if ((ownHandles & (1u << handle)) == 0) continue;
+        if (!holdsHandle(ownHandles, handle)) continue;
         DosRegisters close = {0x3E00, handle, 0, 0, 0, 0};
         callDosChecked(close);
     }

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
-#include "faultsweep.h"
 #include "../../common/filelock.h"
 #include "../../common/textfile.h"
+#include "faultsweep.h"
 #include "linedrop_support.h"
 
 namespace {
