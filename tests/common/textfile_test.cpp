@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../../common/fatal.h"
 #include "../../common/rawfile.h"
 #include "../../common/textfile.h"
 #include "lines.h"
@@ -137,6 +138,9 @@ TEST(FileErrors, EndTheProgramWithTheDosErrorNumber) {
     writeFile(dir.file("ro.txt"), "x");
     chmod(dir.file("ro.txt").c_str(), 0444);
     writeFile(dir.file("short.bin"), std::string(10, 'r'));
+    // No failure ends with 0, the exit code of success: a platform that
+    // gives 0 for a failure (the seam cannot) is 199 too.
+    EXPECT_EXIT(fatalIoError(operationRead, 0), testing::ExitedWithCode(199), "");
     EXPECT_EXIT(textOpenRead(file, textLineOf(dir.file("missing.txt"))), testing::ExitedWithCode(2), "");
     EXPECT_EXIT(textOpenRead(file, textLineOf(dir.file("nodir/x.txt"))), testing::ExitedWithCode(3), "");
     EXPECT_EXIT(textOpenRead(file, textLineOf(dir.path)), testing::ExitedWithCode(5), "");

@@ -80,9 +80,16 @@ TEST(UpresumeFaults, DeviceErrorsAndNoFreeHandleGiveTheirNumbers) {
         {"lock:" + std::to_string(lockAttempts - 1) + ":held", 0, ""},
         {"unlock:1:6", 6, "Runtime error 006 at 000B:0027.\r\n"},
         {"delete:1:150", 150, "Runtime error 150 at 0008:0007.\r\n"},   // the hand-off file
-        // A number no exit code can carry (DOSBox left AX = 3F00h after a
-        // failed read) is 199 in the report and the exit code alike.
+        // The number is the exit code from 1 to 254. One no exit code can
+        // carry, or that would end the run like Ctrl-Break (255), is 199 in
+        // the report and the exit code alike: 255, 256 and up (DOSBox left
+        // AX = 3F00h after a failed read).
+        {"open:1:1", 1, "Runtime error 001 at 0001:0001.\r\n"},
+        {"open:1:254", 254, "Runtime error 254 at 0001:0001.\r\n"},
+        {"open:1:255", 199, "Runtime error 199 at 0001:0001.\r\n"},
+        {"open:1:256", 199, "Runtime error 199 at 0001:0001.\r\n"},
         {"read:1:16128", 199, "Runtime error 199 at 0003:0002.\r\n"},
+        {"open:1:65535", 199, "Runtime error 199 at 0001:0001.\r\n"},
     };
     for (const auto& row : rows) {
         Node node;
