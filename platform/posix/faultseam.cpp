@@ -22,6 +22,7 @@ struct FaultSchedule {
     bool raiseBreak;
     bool crash;
     bool lockHeld;
+    bool noWait;
     unsigned long seen;
 };
 
@@ -55,11 +56,15 @@ void parseSchedule() {
     schedule.raiseBreak = strcmp(what, "break") == 0;
     schedule.crash = strcmp(what, "crash") == 0;
     schedule.lockHeld = strcmp(what, "held") == 0;
-    if (schedule.lockHeld && schedule.kind != faultLock) {
-        fprintf(stderr, "dosfault: only a lock can be held: '%s'\n", text);
+    schedule.noWait = strcmp(what, "nowait") == 0;
+    if ((schedule.lockHeld || schedule.noWait) && schedule.kind != faultLock) {
+        fprintf(stderr, "dosfault: only a lock can be held or waited for: '%s'\n", text);
         abort();
     }
-    if (!schedule.shortWrite && !schedule.raiseBreak && !schedule.crash && !schedule.lockHeld) schedule.error = static_cast<uint16_t>(atoi(what));
+    if (schedule.noWait) return;  // no fault at all: only the waits change
+    if (!schedule.shortWrite && !schedule.raiseBreak && !schedule.crash && !schedule.lockHeld) {
+        schedule.error = static_cast<uint16_t>(atoi(what));
+    }
     schedule.active = true;
 }
 
@@ -91,5 +96,5 @@ FaultOutcome injectedFault(FaultKind kind) {
 
 bool injectedWaitsTakeNoTime() {
     if (!schedule.parsed) parseSchedule();
-    return schedule.lockHeld;
+    return schedule.lockHeld || schedule.noWait;
 }

@@ -12,7 +12,9 @@
 //
 // DOSFAULT=lock:N:held is another kind of schedule: the first N attempts to
 // take a lock find it held elsewhere, and the waits between attempts take
-// no time.
+// no time. DOSFAULT=lock:1:nowait injects nothing, but the waits take no
+// time: a lock that another process really holds runs out the minute's
+// attempts at once.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>

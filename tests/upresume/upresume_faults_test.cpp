@@ -2,6 +2,10 @@
 // its test build, and a sweep over every file operation of a run.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "../../common/filelock.h"
@@ -17,6 +21,74 @@ void layOut(const Node& node) {
     node.put("PCB/RESCUE.LOG", "EARLIER\r\n");
     node.log({node.broken("A.ZIP", 5000), node.broken("B.ZIP", 8, 7, 'L'),
               node.broken("C.ZIP", 2048)});
+}
+
+// Another process (flock(1)) really holds the record file's lock. Held for
+// half a second, the node waits and completes once it is given back: the
+// peer has ended before the node does. Held past the bound (the waits made
+// to take no time through the seam), the node ends with 33 and records
+// nothing, and the peer still holds the lock.
+TEST(UpresumeFaults, APeerReallyHoldingTheLock) {
+    struct Row {
+        const char* name;
+        const char* holdSeconds;
+        const char* fault;
+        int exitCode;
+        const char* report;
+    } rows[] = {
+        {"given back after half a second", "0.5", "", 0, ""},
+        {"held past the bound", "60", "lock:1:nowait", 33, "Runtime error 033 at 000A:0021.\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Node node;
+        layOut(node);
+        pid_t peer = fork();
+        if (peer == 0) {
+            setpgid(0, 0);  // flock and its command, to be ended together
+            std::string hold = "touch " + shellQuoted(node.path("HELD")) + " && sleep " + row.holdSeconds;
+            execlp("flock", "flock", "-x", node.path("PCB/RESCUE.LOG").c_str(), "sh", "-c", hold.c_str(), nullptr);
+            _exit(127);
+        }
+        setpgid(peer, peer);
+        for (int i = 0; i < 500 && !node.has("HELD"); ++i) usleep(10000);
+        ASSERT_TRUE(node.has("HELD"));  // the peer holds the lock now
+        RunResult run = node.run(program, {"NODE1.CFG"}, row.fault);
+        bool peerEnded = waitpid(peer, nullptr, WNOHANG) == peer;
+        EXPECT_EQ(peerEnded, row.exitCode == 0);
+        if (!peerEnded) {
+            kill(-peer, SIGTERM);
+            waitpid(peer, nullptr, 0);
+        }
+        EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
+        EXPECT_EQ(run.out, row.report);
+        EXPECT_EQ(node.get("PCB/RESCUE.LOG"),
+                  "EARLIER\r\n" + (row.exitCode == 0 ? Node::record("A.ZIP", 5000) + Node::record("C.ZIP", 2048)
+                                                     : std::string()));
+    }
+}
+
+// A record file the run creates is locked and searched for its end like an
+// existing one: another node may have appended between the create and the
+// lock. A failing lock, or a failing search, must therefore be met.
+TEST(UpresumeFaults, ACreatedRecordFileIsLockedAndSearched) {
+    struct Row {
+        const char* fault;
+        int exitCode;
+        const char* report;
+    } rows[] = {
+        {"lock:1:5", 5, "Runtime error 005 at 000A:0021.\r\n"},
+        {"seek:5:5", 5, "Runtime error 005 at 0005:0022.\r\n"},
+    };
+    for (const auto& row : rows) {
+        Node node;
+        layOut(node);
+        std::remove(node.path("PCB/RESCUE.LOG").c_str());
+        RunResult run = node.run(program, {"NODE1.CFG"}, row.fault);
+        EXPECT_EQ(run.exitCode, row.exitCode) << row.fault;
+        EXPECT_EQ(run.out, row.report) << row.fault;
+        EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "") << row.fault;  // created, and nothing written
+    }
 }
 
 // Whatever ends the run in the middle of a copy, the incomplete copy goes
