@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "dosjobs.h"
+#include "namebytes.h"
 #include "noderows.h"
 
 namespace {
@@ -102,16 +103,37 @@ TEST(Upresume, NamesFromTheLogNeverLeaveTheResumeDirectory) {
     EXPECT_EQ(node.get("PCB/RESCUE.LOG"), Node::record("A.ZIP", 900));
 }
 
-// A name with a character no DOS name can hold reaches no file: DOS would
-// read it only up to a NUL, and C:\UP\NUL<00>\GAME.ZIP would open the NUL
-// device. It is path not found, as a missing directory would be.
-TEST(Upresume, NamesNoDosNameCanHoldArePathNotFound) {
-    const std::string nul(1, '\0');
-    for (const std::string& path : {"C:\\UP\\NUL" + nul + "\\A.ZIP", "C:\\UP\\A.ZIP" + nul, std::string("C:\\UP\\A\x01.ZIP"),
-                                    std::string("C:\\UP\\A|B.ZIP"), std::string("C:\\UP\\<A>.ZIP")}) {
+// Every byte a DOS name may hold makes an ordinary upload, copied and
+// recorded under its name. A name with a byte no DOS name can hold reaches
+// no file: DOS would read it only up to a NUL, and C:\UP\NUL<00>\GAME.ZIP
+// would open the NUL device. It is path not found, as a missing directory
+// would be, wherever in the path the byte stands.
+TEST(Upresume, EveryByteOfANameWorksOrIsPathNotFound) {
+    {
         Node node;
-        node.upload("A.ZIP", 900);
-        node.log({"E 900 " + path + " 1", dszEntry('E', 900, "C:\\UP\\A.ZIP")});
+        std::vector<std::string> entries;
+        std::string records;
+        for (char c : allowedNameBytes()) {
+            std::string name = std::string("A") + c + ".ZIP";
+            entries.push_back(node.broken(name, 900));
+            records += Node::record(name, 900);
+        }
+        node.log(entries);
+        RunResult run = node.run(program);
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_EQ(node.get("PCB/RESCUE.LOG"), records);
+        for (char c : allowedNameBytes()) {
+            EXPECT_TRUE(node.get(std::string("RESUME/A") + c + ".ZIP") == partialBytes(900)) << static_cast<int>(c & 0xFF);
+        }
+    }
+    std::vector<std::string> paths;
+    for (char c : forbiddenNameBytes()) paths.push_back(std::string("C:\\UP\\A") + c + ".ZIP");
+    const std::string nul(1, '\0');
+    paths.push_back("C:\\UP\\NUL" + nul + "\\A.ZIP");  // in a directory part
+    paths.push_back("C:\\UP\\A.ZIP" + nul);             // at the end
+    for (const std::string& path : paths) {
+        Node node;
+        node.log({"E 900 " + path + " 1", node.broken("A.ZIP", 900)});
         RunResult run = node.run(program);
         EXPECT_EQ(run.exitCode, 3) << path;
         EXPECT_EQ(run.out, "Runtime error 003 at 0001:000E.\r\n") << path;
