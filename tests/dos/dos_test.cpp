@@ -12,10 +12,11 @@
 #include <iostream>
 #include <map>
 
-#include "linedrop_support.h"
-#include "noderows.h"
 #include "dosbox.h"
 #include "freedos.h"
+#include "linedrop_support.h"
+#include "namebytes.h"
+#include "noderows.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ class Dos : public testing::TestWithParam<Tier> {
         };
         cases.erase(std::remove_if(cases.begin(), cases.end(), [&](const Case& c) { return !runnable(c); }), cases.end());
     }
-    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "PREMISES.COM", "CRITICAL.COM"}};
+    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "PREMISES.COM", "CRITICAL.COM", "NAMES.COM"}};
 
     bool run(std::vector<DosJob>& jobs) {
         if (!onFreeDos()) return runInDosBox(jobs, programs.dir.path);
@@ -223,6 +224,61 @@ TEST_P(Dos, UpresumeMatchesTheLinuxBuild) {
         EXPECT_EQ(onDos.exitCode, onLinux.exitCode);
         EXPECT_EQ(onDos.out, onLinux.out);
         EXPECT_EQ(describeDifference(dosFilesBelow(dos[i].dir.path), dosFilesBelow(host[i].dir.path)), "");
+    }
+}
+
+// A name's bytes, as on Linux: every byte a DOS name may hold makes an
+// ordinary upload (one run with an entry for each; NAMES.COM makes the
+// files through DOS and lists the copies it does not find), every byte none
+// may hold is path not found (a run each). DOSBox refuses the bytes 128 to
+// 255 in names of its host directories with 3, as no DOS does: there only
+// the punctuation is an upload.
+TEST_P(Dos, EveryByteOfANameWorksOrIsPathNotFound) {
+    Node node;
+    node.upload("A.ZIP", 900);
+    node.put("HANDOFF.TXT", node.get("PCB/CONFKRV.1"));
+    std::vector<std::string> names, entries, records;
+    for (char c : allowedNameBytes()) {
+        if (!onFreeDos() && (c & 0x80) != 0) continue;
+        names.push_back(std::string("A") + c + ".ZIP");
+        entries.push_back(dszEntry('E', 900, "C:\\UP\\" + names.back()));
+        records.push_back(Node::record(names.back(), 900));
+    }
+    std::string list;
+    for (const auto& name : names) list += name + "\r\n";
+    node.put("NAMES.TXT", list);
+    node.log(entries);
+    std::vector<std::string> batch = node.environmentBatch();
+    batch.push_back("D:\\NAMES.COM MAKE C:\\UP\\A.ZIP C:\\UP\\");
+    for (const auto& line : dosCommand("D:\\UPRESUME.COM NODE1.CFG")) batch.push_back(line);
+    batch.push_back("ren RC.TXT ALLOWED.RC");
+    batch.push_back("D:\\NAMES.COM FIND C:\\RESUME\\ > MISSING.TXT");
+    const std::vector<char> forbidden = forbiddenNameBytes();
+    for (size_t i = 0; i < forbidden.size(); ++i) {
+        std::string log = "F" + std::to_string(i) + ".LOG";
+        node.put("PCB/" + log, "E 900 C:\\UP\\A" + std::string(1, forbidden[i]) + ".ZIP 1\r\n" +
+                                   dszEntry('E', 900, "C:\\UP\\A.ZIP") + "\r\n");
+        // Exit code 3 and no other marks the run (RC.BAT's 255 tests would
+        // take FreeDOS seconds a run).
+        std::string run = "F" + std::to_string(i);
+        for (const std::string& line : {std::string("copy HANDOFF.TXT PCB\\CONFKRV.1 > NUL"), "set DSZLOG=" + log,
+                                        "D:\\UPRESUME.COM NODE1.CFG > " + run + ".OUT",
+                                        "if errorlevel 3 if not errorlevel 4 echo 3> " + run + ".RC"}) {
+            batch.push_back(line);
+        }
+    }
+    std::vector<DosJob> jobs = {{node.dir.path, batch}};
+    ASSERT_TRUE(run(jobs));
+    EXPECT_EQ(node.get("ALLOWED.RC"), "0\r\n");
+    EXPECT_EQ(node.get("OUT.TXT"), "");
+    EXPECT_EQ(node.get("MISSING.TXT"), "");
+    std::vector<std::string> recorded = dosTextLines(node.get("PCB/RESCUE.LOG"));  // the forbidden runs add none
+    ASSERT_EQ(recorded.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(recorded[i] + "\r\n", records[i]) << names[i];
+    for (size_t i = 0; i < forbidden.size(); ++i) {
+        SCOPED_TRACE(static_cast<int>(forbidden[i]));
+        EXPECT_EQ(node.get("F" + std::to_string(i) + ".RC"), "3\r\n");
+        EXPECT_EQ(node.get("F" + std::to_string(i) + ".OUT"), "Runtime error 003 at 0001:000E.\r\n");
     }
 }
 
