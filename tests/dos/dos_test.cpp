@@ -58,7 +58,7 @@ class Dos : public testing::TestWithParam<Tier> {
         };
         cases.erase(std::remove_if(cases.begin(), cases.end(), [&](const Case& c) { return !runnable(c); }), cases.end());
     }
-    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "PREMISES.COM", "CRITICAL.COM", "NAMES.COM"}};
+    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "PREMISES.COM", "CRITICAL.COM", "NAMES.COM", "CRASH.COM"}};
 
     bool run(std::vector<DosJob>& jobs) {
         if (!onFreeDos()) return runInDosBox(jobs, programs.dir.path);
@@ -89,6 +89,27 @@ TEST_P(Dos, CriticalErrorFailsTheCallWithoutAsking) {
     DosOutcome outcome = runAlone("D:\\CRITICAL.COM");
     EXPECT_EQ(outcome.out, "Runtime error 002 at 0001:0001.\r\n");
     EXPECT_EQ(outcome.exitCode, 2);
+}
+
+// A fault in the program's own code (INT 0, INT 6) says so and ends with
+// exit code 200, rather than hang or run on.
+TEST_P(Dos, AFaultInTheProgramsOwnCodeEndsWith200) {
+    const struct {
+        const char* command;
+        const char* message;
+    } rows[] = {
+        {"D:\\CRASH.COM DIVIDE", "\r\nInternal error: division by zero.\r\n"},
+        {"D:\\CRASH.COM OPCODE", "\r\nInternal error: invalid instruction.\r\n"},
+    };
+    std::vector<TempDir> dirs(std::size(rows));
+    std::vector<DosJob> jobs;
+    for (size_t i = 0; i < dirs.size(); ++i) jobs.push_back({dirs[i].path, dosCommand(rows[i].command)});
+    ASSERT_TRUE(run(jobs));
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        DosOutcome outcome = outcomeIn(dirs[i].path);
+        EXPECT_EQ(outcome.exitCode, 200) << rows[i].command;
+        EXPECT_EQ(outcome.out, rows[i].message) << rows[i].command;
+    }
 }
 
 // A linedrop case: the bytes of LIST.TXT, what else lies in the directory
