@@ -149,6 +149,46 @@ inline std::vector<NodeRow> nodeRows() {
          0, "", "EARLIER\r\n" + Node::record("A.ZIP", 900, "NODE 123"), {"A.ZIP"}, true, "NODE1.CFG", false, false,
          [](const Node& n) { EXPECT_FALSE(n.has("PCB/RESCUE.LOG ")); }},
 
+        // Each part of a name as DOS takes it, in the config lines and the
+        // log: 8 + 3 characters, without trailing blanks, and a device name
+        // as the last part (any extension) but not as a directory part.
+        {"8 + 3 characters in every part: directories, stems, extensions",
+         [](Node& n) {
+             for (const char* folder : {"RESUMEDI", "PCBDIREC", "UPLOADSX"}) mkdir(n.path(folder).c_str(), 0755);
+             n.put("PCBDIREC/CONFKRV.1", "CUT 1\r\n");
+             n.put("UPLOADSX/ABCDEFGH.ZIP", partialBytes(900));
+             n.configure("C:\\RESUMEDIRECTORY\\", "C:\\PCB\\RESCUELOGS.TXTX", "C:\\PCBDIRECTORY\\");
+             n.log({dszEntry('E', 900, "C:\\UPLOADSXX\\ABCDEFGHIJ.ZIPX")});
+         },
+         0, "", none, {}, true, "NODE1.CFG", false, false,
+         [](const Node& n) {
+             EXPECT_TRUE(n.get("RESUMEDI/ABCDEFGH.ZIP") == partialBytes(900));
+             EXPECT_EQ(n.get("PCB/RESCUELO.TXT"),
+                       "JOHN DOE                  ABCDEFGHIJ.ZIPX 900 C:\\UPLOADSXX\\ABCDEFGHIJ.ZIPX CUT 1\r\n");
+             EXPECT_FALSE(n.has("PCBDIREC/CONFKRV.1"));
+         }},
+        {"trailing blanks in every part: directories, stems, extensions",
+         [](Node& n) {
+             n.configure("C:\\RESUME \\", "C:\\PCB \\RESCUE .LOG ", "C:\\PCB \\");
+             n.environment["PCBNODE"] = "1 ";
+             n.log({n.broken("A.ZIP", 900)});
+         },
+         0, "", rec("A.ZIP", 900), {"A.ZIP"}, true},
+        {"NUL with a trailing blank is the device",
+         [](Node& n) { n.configure("C:\\RESUME\\", "C:\\PCB\\NUL "); n.log({n.broken("A.ZIP", 900)}); },
+         0, "", none, {"A.ZIP"}, true, "NODE1.CFG", false, false,
+         [](const Node& n) {
+             EXPECT_FALSE(n.has("PCB/NUL "));
+             EXPECT_FALSE(n.has("PCB/NUL"));
+         }},
+        {"nul with an extension, in lower case, is the device",
+         [](Node& n) { n.configure("C:\\RESUME\\", "c:\\pcb\\nul.log"); n.log({n.broken("A.ZIP", 900)}); },
+         0, "", none, {"A.ZIP"}, true, "NODE1.CFG", false, false,
+         [](const Node& n) { EXPECT_FALSE(n.has("PCB/nul.log")); }},
+        {"a device name as a directory part is path not found",
+         [](Node& n) { n.configure("C:\\RESUME\\", "C:\\CON\\RESCUE.LOG"); n.log({n.broken("A.ZIP", 900)}); },
+         3, "Runtime error 003 at 0002:001B.\r\n", none, {"A.ZIP"}, true},
+
         // The caller name: 25 bytes at offset 84 of PCBOARD.SYS, as they stand.
         {"PCBOARD.SYS of exactly 109 bytes",
          [nameWithControls](Node& n) {
