@@ -55,6 +55,7 @@ class FreeDos : public testing::Test {
             job.job.batch.push_back("call D:\\RC.BAT");
             job.job.batch.push_back("cd \\");
             job.job.batch.push_back("D:\\SCREEN.COM");
+            job.job.batch.push_back("D:\\SCREEN.COM KEYS");  // what the next program would read
             jobs.push_back(job);
         }
         runInFreeDos(jobs, programs.dir.path);
@@ -241,6 +242,19 @@ TEST_F(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
              EXPECT_TRUE(node.get("RESUME/A.ZIP") == partialBytes(largeUpload));
              EXPECT_EQ(node.get("PCB/RESCUE.LOG"), Node::record("A.ZIP", largeUpload));
              breakShownAfterBanner(node);
+         }},
+        // Keys typed ahead are gone with the "^C": the program after it in
+        // the batch gets none of them. Those before the Ctrl-Break the BIOS
+        // drops itself; those after it, while the copy goes on, the program.
+        {"keys typed ahead of a Ctrl-Break and after it",
+         [](Node& node, FreeDosJob& job) {
+             largeRescue(node, job, "ctrl-pause");
+             job.keys.keys = {"n", "o", "ctrl-pause", "y", "e", "s", "ret"};
+         },
+         "D:\\UPRESUME.COM NODE1.CFG", 255, "",
+         [](const Node& node, const TempDir&) {
+             breakShownAfterBanner(node);
+             EXPECT_EQ(node.get("KEYS.TXT"), "");
          }},
         {"Ctrl-C during a long copy: the incomplete copy is deleted",
          [](Node& node, FreeDosJob& job) { largeRescue(node, job, "ctrl-c"); }, "D:\\UPRESUME.COM NODE1.CFG", 255, "",

@@ -2,12 +2,43 @@
 // cells of character and attribute from video memory) and then the cursor
 // column and row to SCREEN.BIN in the current directory. "SCREEN PAINT"
 // instead colours the cursor's row white on blue, blinking (9Fh), so that
-// a program can start on a coloured background.
+// a program can start on a coloured background. "SCREEN KEYS" takes the
+// keys waiting in the BIOS keyboard buffer and writes them to KEYS.TXT.
 #include "../../common/arguments.h"
 #include "../../common/rawfile.h"
 #include "../../platform/dos/dosmachine.h"
 
+namespace {
+
+void saveWaitingKeys() {
+    static char keys[64];
+    size_t count = 0;
+    for (;;) {
+        bool empty;
+        uint16_t ax = 0x0100;
+        asm volatile("int $0x16" : "=@ccz"(empty), "+a"(ax) : : "cc");
+        if (empty || count == sizeof keys) break;
+        ax = 0x0000;
+        asm volatile("int $0x16" : "+a"(ax) : : "cc");
+        keys[count++] = static_cast<char>(ax & 0xFF);
+    }
+    TextLine name;
+    lineSetText(name, "KEYS.TXT");
+    RawFile file;
+    rawCreate(file, name);
+    rawWrite(file, keys, count);
+    rawClose(file);
+}
+
+}  // namespace
+
 void programMain() {
+    TextLine mode;
+    argumentAt(1, mode);
+    if (mode.length == 4 && mode.chars[0] == 'K') {
+        saveWaitingKeys();
+        return;
+    }
     if (argumentCount() == 1) {
         uint16_t row = peekByte(0x40, 0x51);
         for (uint16_t column = 0; column < 80; ++column) {
