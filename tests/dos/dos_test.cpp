@@ -13,6 +13,7 @@
 #include <map>
 
 #include "dosbox.h"
+#include "../../common/filelock.h"
 #include "freedos.h"
 #include "linedrop_support.h"
 #include "namebytes.h"
@@ -58,7 +59,7 @@ class Dos : public testing::TestWithParam<Tier> {
         };
         cases.erase(std::remove_if(cases.begin(), cases.end(), [&](const Case& c) { return !runnable(c); }), cases.end());
     }
-    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "PREMISES.COM", "CRITICAL.COM", "NAMES.COM", "CRASH.COM"}};
+    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "PREMISES.COM", "CRITICAL.COM", "NAMES.COM", "CRASH.COM", "LOCKS.COM"}};
 
     bool run(std::vector<DosJob>& jobs) {
         if (!onFreeDos()) return runInDosBox(jobs, programs.dir.path);
@@ -89,6 +90,99 @@ TEST_P(Dos, CriticalErrorFailsTheCallWithoutAsking) {
     DosOutcome outcome = runAlone("D:\\CRITICAL.COM");
     EXPECT_EQ(outcome.out, "Runtime error 002 at 0001:0001.\r\n");
     EXPECT_EQ(outcome.exitCode, 2);
+}
+
+// LOCKS.LOG as LOCKS.COM wrote it: the lock calls, then the entries.
+struct LockLog {
+    struct Entry {
+        uint16_t ax, bx, cx, dx, si, di, holders;
+    };
+    unsigned lockCalls = 0;
+    std::vector<Entry> entries;
+    explicit LockLog(const std::string& bytes) {
+        auto word = [&](size_t at) {
+            return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                         static_cast<unsigned char>(bytes[at + 1]) << 8);
+        };
+        if (bytes.size() < 4) return;
+        lockCalls = word(0);
+        for (size_t at = 4; at + 14 <= bytes.size(); at += 14) {
+            entries.push_back({word(at), word(at + 2), word(at + 4), word(at + 6), word(at + 8), word(at + 10),
+                               word(at + 12)});
+        }
+    }
+};
+
+// The lock path of the DOS build, under LOCKS.COM, a stand-in for SHARE:
+// the byte locked is 7FFFFFFFh (CX:DX) for one byte (SI:DI), a lock held
+// elsewhere is tried again, and past the bound ends with 33; on every way
+// out every lock is given back before its handle is closed, and none is
+// held when the program ends.
+TEST_P(Dos, TheLockPathUnderAShareStandIn) {
+    Node heldPastTheBound;  // the report, as the Linux build gives it for a lock held a minute
+    heldPastTheBound.log({heldPastTheBound.broken("A.ZIP", 900)});
+    const std::string boundReport =
+        heldPastTheBound.run(UPRESUME_FAULTS_PATH, {"NODE1.CFG"}, "lock:" + std::to_string(lockAttempts) + ":held").out;
+    ASSERT_EQ(boundReport.substr(0, 26), "Runtime error 033 at 000A:");
+    const unsigned dosLockAttempts = 1092;  // a minute of BIOS timer ticks
+    struct Row {
+        const char* name;
+        const char* held;  // LOCKS.COM's count
+        bool linedrop;
+        std::function<void(Node&)> prepare;
+        int exitCode;
+        std::string out;
+        unsigned lockCalls;
+    } rows[] = {
+        {"upresume's record", "0", false, nullptr, 0, "", 1},
+        {"upresume's record, the lock held for five attempts", "5", false, nullptr, 0, "", 6},
+        {"upresume's record, the lock held past the bound", "65535", false, nullptr, 33, boundReport, dosLockAttempts},
+        {"linedrop's rewrite", "0", true, nullptr, 0, "", 1},
+        {"linedrop stopped by its report after the lock (error 80)", "0", true,
+         [](Node& n) { n.put(temporaryName, "a\r\nb\r\nc\r\n"); }, 80, "Runtime error 080 at 0002:0009.\r\n", 1},
+    };
+    std::vector<Node> nodes(std::size(rows));
+    std::vector<DosJob> jobs;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Node& node = nodes[i];
+        node.log({node.broken("A.ZIP", 900)});
+        node.put("LIST.TXT", "a\r\nb");
+        if (rows[i].prepare) rows[i].prepare(node);
+        std::vector<std::string> batch = node.environmentBatch();
+        batch.push_back(std::string("D:\\LOCKS.COM ") + rows[i].held);
+        for (const auto& line : dosCommand(rows[i].linedrop ? "D:\\LINEDROP.COM LIST.TXT x" : "D:\\UPRESUME.COM NODE1.CFG")) {
+            batch.push_back(line);
+        }
+        batch.push_back("D:\\LOCKS.COM LOG");
+        jobs.push_back({node.dir.path, batch});
+    }
+    ASSERT_TRUE(run(jobs));
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        DosOutcome outcome = outcomeIn(nodes[i].dir.path);
+        EXPECT_EQ(outcome.exitCode, rows[i].exitCode);
+        EXPECT_EQ(outcome.out, rows[i].out);
+        LockLog log(nodes[i].get("LOCKS.LOG"));
+        EXPECT_EQ(log.lockCalls, rows[i].lockCalls);
+        bool ended = false;
+        for (const auto& entry : log.entries) {
+            uint16_t bit = entry.bx < 16 ? static_cast<uint16_t>(1u << entry.bx) : 0;
+            if ((entry.ax >> 8) == 0x5C) {
+                EXPECT_EQ(entry.cx, 0x7FFF);
+                EXPECT_EQ(entry.dx, 0xFFFF);
+                EXPECT_EQ(entry.si, 0);
+                EXPECT_EQ(entry.di, 1);
+            } else if ((entry.ax >> 8) == 0x3E) {
+                EXPECT_EQ(entry.holders & bit, 0) << "handle " << entry.bx << " closed with its lock";
+            } else if ((entry.ax >> 8) == 0x4C && !ended) {
+                EXPECT_EQ(entry.holders, 0) << "a lock held at the program's end";
+                ended = true;
+            }
+        }
+        EXPECT_TRUE(ended);
+        if (rows[i].exitCode == 0 && !rows[i].linedrop) EXPECT_EQ(nodes[i].get("PCB/RESCUE.LOG"), Node::record("A.ZIP", 900));
+        if (rows[i].exitCode == 0 && rows[i].linedrop) EXPECT_EQ(nodes[i].get("LIST.TXT"), "a\r\nb\r\n");
+    }
 }
 
 // A fault in the program's own code (INT 0, INT 6) says so and ends with

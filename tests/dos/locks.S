@@ -1,0 +1,293 @@
+# LOCKS.COM, a resident test tool for the DOS tiers: a stand-in for SHARE's
+# region locks (int 21h function 5Ch), which neither DOSBox nor the FreeDOS
+# boot floppy has, so that the DOS build's lock path runs.
+#
+#     LOCKS N     stays resident. The first N lock calls find the region
+#                 held elsewhere (error 21h); after them a lock is granted
+#                 unless another handle holds it. An unlock of a handle
+#                 that holds no lock is error 21h, as with SHARE. N = 65535
+#                 holds it for ever. Every wait for the next timer tick ends
+#                 at once: each time-slice release (int 2Fh, AX = 1680h)
+#                 moves the BIOS tick count on, so a minute of attempts
+#                 takes no time.
+#     LOCKS LOG   writes LOCKS.LOG: the number of lock calls (a word), the
+#                 number of entries (a word), then one entry of seven words
+#                 per lock or unlock call (failed ones only while the log
+#                 is less than half full), per close of a handle that ever
+#                 held a lock, and per program end (4Ch): AX, BX, CX, DX,
+#                 SI, DI as the program gave them, and the handles holding
+#                 the lock afterwards (a bit each, handles 0 to 15).
+        .code16
+        .text
+        .globl _start
+_start:
+        jmp     install
+
+oldVector21:    .long 0
+oldVector2F:    .long 0
+heldLeft:       .word 0         # lock calls still to find the region held
+holders:        .word 0         # handles that hold the lock, a bit each
+everLocked:     .word 0         # handles that ever held it
+lockCalls:      .word 0
+entries:        .word 0
+        .set    entrySize, 14
+        .set    entryLimit, 64
+log:            .space entrySize * entryLimit
+
+# Appends AX BX CX DX SI DI (as on entry, saved on the stack by the caller)
+# and the holders to the log, if there is room.
+# On entry the stack holds: return, then DI SI DX CX BX AX pushed in that order.
+logEntry:
+        pushw   %bp
+        movw    %sp, %bp
+        pushw   %di
+        pushw   %ax
+        movw    %cs:entries, %ax
+        cmpw    $entryLimit, %ax
+        jae     logFull
+        movw    $entrySize, %di
+        mulw    %di                     # dx:ax = entries * entrySize (dx is saved by the caller)
+        movw    %ax, %di
+        addw    $log, %di
+        movw    14(%bp), %ax            # AX
+        movw    %ax, %cs:0(%di)
+        movw    12(%bp), %ax            # BX
+        movw    %ax, %cs:2(%di)
+        movw    10(%bp), %ax            # CX
+        movw    %ax, %cs:4(%di)
+        movw    8(%bp), %ax             # DX
+        movw    %ax, %cs:6(%di)
+        movw    6(%bp), %ax             # SI
+        movw    %ax, %cs:8(%di)
+        movw    4(%bp), %ax             # DI
+        movw    %ax, %cs:10(%di)
+        movw    %cs:holders, %ax
+        movw    %ax, %cs:12(%di)
+        incw    %cs:entries
+logFull:
+        popw    %ax
+        popw    %di
+        popw    %bp
+        ret
+
+# The bit of handle BX in AX (0 for a handle above 15).
+handleBit:
+        pushw   %cx
+        xorw    %ax, %ax
+        cmpw    $16, %bx
+        jae     handleBitDone
+        movw    %bx, %cx
+        incw    %ax
+        shlw    %cl, %ax
+handleBitDone:
+        popw    %cx
+        ret
+
+handler21:
+        cmpb    $0x5C, %ah
+        je      regionCall
+        cmpb    $0x3E, %ah
+        je      closeCall
+        cmpb    $0x4C, %ah
+        je      exitCall
+chain21:
+        ljmp    *%cs:oldVector21
+
+closeCall:
+        pushw   %ax
+        call    handleBit
+        testw   %ax, %cs:everLocked
+        popw    %ax
+        jz      chain21
+        jmp     logAndChain
+exitCall:
+logAndChain:
+        pushw   %ax
+        pushw   %bx
+        pushw   %cx
+        pushw   %dx
+        pushw   %si
+        pushw   %di
+        call    logEntry
+        popw    %di
+        popw    %si
+        popw    %dx
+        popw    %cx
+        popw    %bx
+        popw    %ax
+        jmp     chain21
+
+regionCall:
+        cmpb    $0xFF, %al
+        je      giveLog
+        pushw   %ax                     # as the program gave them, for the log
+        pushw   %bx
+        pushw   %cx
+        pushw   %dx
+        pushw   %si
+        pushw   %di
+        movb    %al, %dl                # the subfunction
+        call    handleBit               # ax = this handle's bit
+        movw    %ax, %si
+        cmpb    $0, %dl
+        je      lockRegion
+        cmpb    $1, %dl
+        je      unlockRegion
+        movw    $1, %ax                 # invalid function
+        jmp     failed
+lockRegion:
+        incw    %cs:lockCalls
+        cmpw    $0, %cs:heldLeft
+        je      notHeldElsewhere
+        cmpw    $0xFFFF, %cs:heldLeft
+        je      heldElsewhere
+        decw    %cs:heldLeft
+heldElsewhere:
+        movw    $0x21, %ax              # lock violation
+        jmp     failed
+notHeldElsewhere:
+        movw    %si, %ax
+        notw    %ax
+        testw   %ax, %cs:holders        # another handle holds the byte
+        jnz     heldElsewhere
+        orw     %si, %cs:holders
+        orw     %si, %cs:everLocked
+        jmp     succeeded
+unlockRegion:
+        testw   %si, %cs:holders
+        jz      heldElsewhere           # SHARE's answer for a region not locked
+        notw    %si
+        andw    %si, %cs:holders
+succeeded:
+        call    logEntry
+        popw    %di
+        popw    %si
+        popw    %dx
+        popw    %cx
+        popw    %bx
+        popw    %ax
+        clc
+        lret    $2                      # the flags as they are now: carry clear
+failed:
+        cmpw    $entryLimit / 2, %cs:entries
+        jae     failureCounted          # a minute of attempts leaves room for the end
+        call    logEntry
+failureCounted:
+        popw    %di
+        popw    %si
+        popw    %dx
+        popw    %cx
+        popw    %bx
+        addw    $2, %sp                 # AX gives the error
+        stc
+        lret    $2
+
+giveLog:
+        pushw   %cs
+        popw    %es
+        movw    $log, %bx
+        movw    %cs:entries, %cx
+        movw    %cs:lockCalls, %dx
+        clc
+        lret    $2
+
+handler2F:
+        cmpw    $0x1680, %ax
+        jne     chain2F
+        pushw   %ds
+        pushw   %ax
+        movw    $0x40, %ax
+        movw    %ax, %ds
+        incw    0x6C                    # the next timer tick, now
+        popw    %ax
+        popw    %ds
+chain2F:
+        ljmp    *%cs:oldVector2F
+
+# Everything below is given back to DOS when the program stays resident.
+install:
+        movw    $0x81, %si
+        call    skipBlanks
+        cmpb    $'L', (%si)
+        je      writeLog
+        xorw    %bx, %bx                # the count, in decimal
+decimalDigit:
+        lodsb
+        subb    $'0', %al
+        cmpb    $9, %al
+        ja      decimalDone
+        movw    %bx, %dx
+        shlw    $1, %bx
+        shlw    $1, %bx
+        addw    %dx, %bx
+        shlw    $1, %bx
+        cbw
+        addw    %ax, %bx
+        jmp     decimalDigit
+decimalDone:
+        movw    %bx, heldLeft
+        movw    $0x3521, %ax
+        int     $0x21
+        movw    %bx, oldVector21
+        movw    %es, oldVector21 + 2
+        movw    $0x352F, %ax
+        int     $0x21
+        movw    %bx, oldVector2F
+        movw    %es, oldVector2F + 2
+        movw    $0x2521, %ax
+        movw    $handler21, %dx
+        int     $0x21
+        movw    $0x252F, %ax
+        movw    $handler2F, %dx
+        int     $0x21
+        movw    $install + 15, %dx
+        movb    $4, %cl
+        shrw    %cl, %dx
+        movw    $0x3100, %ax
+        int     $0x21
+
+writeLog:
+        movw    $0x5CFF, %ax
+        int     $0x21                   # es:bx = the resident log, cx = entries, dx = lock calls
+        jc      noResident
+        movw    %cx, counts + 2
+        movw    %dx, counts
+        pushw   %es
+        pushw   %bx
+        movw    $0x3C00, %ax
+        xorw    %cx, %cx
+        movw    $logName, %dx
+        int     $0x21
+        jc      noResident
+        movw    %ax, %bx
+        movw    $0x4000, %ax
+        movw    $4, %cx
+        movw    $counts, %dx
+        int     $0x21
+        movw    counts + 2, %ax
+        movw    $entrySize, %cx
+        mulw    %cx
+        movw    %ax, %cx
+        popw    %dx
+        popw    %ds                     # ds:dx = the resident log
+        movw    $0x4000, %ax
+        int     $0x21
+        pushw   %cs
+        popw    %ds
+        movw    $0x3E00, %ax
+        int     $0x21
+        movw    $0x4C00, %ax
+        int     $0x21
+noResident:
+        movw    $0x4C01, %ax
+        int     $0x21
+
+skipBlanks:
+        lodsb
+        cmpb    $' ', %al
+        je      skipBlanks
+        decw    %si
+        ret
+
+counts:     .word 0, 0
+logName:    .asciz "LOCKS.LOG"
