@@ -12,10 +12,11 @@
 #include <iostream>
 #include <map>
 
-#include "dosbox.h"
 #include "../../common/filelock.h"
+#include "dosbox.h"
 #include "freedos.h"
 #include "linedrop_support.h"
+#include "locklog.h"
 #include "namebytes.h"
 #include "noderows.h"
 
@@ -92,27 +93,6 @@ TEST_P(Dos, CriticalErrorFailsTheCallWithoutAsking) {
     EXPECT_EQ(outcome.exitCode, 2);
 }
 
-// LOCKS.LOG as LOCKS.COM wrote it: the lock calls, then the entries.
-struct LockLog {
-    struct Entry {
-        uint16_t ax, bx, cx, dx, si, di, holders;
-    };
-    unsigned lockCalls = 0;
-    std::vector<Entry> entries;
-    explicit LockLog(const std::string& bytes) {
-        auto word = [&](size_t at) {
-            return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                         static_cast<unsigned char>(bytes[at + 1]) << 8);
-        };
-        if (bytes.size() < 4) return;
-        lockCalls = word(0);
-        for (size_t at = 4; at + 14 <= bytes.size(); at += 14) {
-            entries.push_back({word(at), word(at + 2), word(at + 4), word(at + 6), word(at + 8), word(at + 10),
-                               word(at + 12)});
-        }
-    }
-};
-
 // The lock path of the DOS build, under LOCKS.COM, a stand-in for SHARE:
 // the byte locked is 7FFFFFFFh (CX:DX) for one byte (SI:DI), a lock held
 // elsewhere is tried again, and past the bound ends with 33; on every way
@@ -164,22 +144,7 @@ TEST_P(Dos, TheLockPathUnderAShareStandIn) {
         EXPECT_EQ(outcome.out, rows[i].out);
         LockLog log(nodes[i].get("LOCKS.LOG"));
         EXPECT_EQ(log.lockCalls, rows[i].lockCalls);
-        bool ended = false;
-        for (const auto& entry : log.entries) {
-            uint16_t bit = entry.bx < 16 ? static_cast<uint16_t>(1u << entry.bx) : 0;
-            if ((entry.ax >> 8) == 0x5C) {
-                EXPECT_EQ(entry.cx, 0x7FFF);
-                EXPECT_EQ(entry.dx, 0xFFFF);
-                EXPECT_EQ(entry.si, 0);
-                EXPECT_EQ(entry.di, 1);
-            } else if ((entry.ax >> 8) == 0x3E) {
-                EXPECT_EQ(entry.holders & bit, 0) << "handle " << entry.bx << " closed with its lock";
-            } else if ((entry.ax >> 8) == 0x4C && !ended) {
-                EXPECT_EQ(entry.holders, 0) << "a lock held at the program's end";
-                ended = true;
-            }
-        }
-        EXPECT_TRUE(ended);
+        expectLocksGivenBack(log);
         if (rows[i].exitCode == 0 && !rows[i].linedrop) EXPECT_EQ(nodes[i].get("PCB/RESCUE.LOG"), Node::record("A.ZIP", 900));
         if (rows[i].exitCode == 0 && rows[i].linedrop) EXPECT_EQ(nodes[i].get("LIST.TXT"), "a\r\nb\r\n");
     }

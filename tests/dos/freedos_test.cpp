@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "linedrop_support.h"
+#include "locklog.h"
 #include "node.h"
 #include "freedos.h"
 
@@ -37,7 +38,7 @@ class FreeDos : public testing::Test {
         std::string why;
         if (freeDosFloppy(&why).empty()) GTEST_SKIP() << why;
     }
-    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "POWERCUT.COM"}};
+    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "POWERCUT.COM", "LOCKS.COM"}};
 
     void runRows(const std::vector<FaultRow>& rows) {
         std::vector<Node> nodes(rows.size());
@@ -56,6 +57,7 @@ class FreeDos : public testing::Test {
             job.job.batch.push_back("cd \\");
             job.job.batch.push_back("D:\\SCREEN.COM");
             job.job.batch.push_back("D:\\SCREEN.COM KEYS");  // what the next program would read
+            job.job.batch.push_back("D:\\LOCKS.COM LOG");  // when a row has LOCKS.COM resident
             jobs.push_back(job);
         }
         runInFreeDos(jobs, programs.dir.path);
@@ -216,9 +218,13 @@ TEST_F(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
     for (int i = 0; bigList.size() < (12u << 20); ++i) {
         bigList += "FILE" + std::to_string(i) + ".ZIP  " + std::string(i % 90, 'd') + (i % 9 == 0 ? " OLD" : "") + "\r\n";
     }
+    // The rewrite runs under LOCKS.COM, the stand-in for SHARE: the
+    // target's lock is given back before its handle is closed, and none
+    // is held at the end.
     auto rewriting = [&](const char* key) {
         return [&bigList, key](Node& node, FreeDosJob& job) {
             node.put("LIST.TXT", bigList);
+            job.job.batch.push_back("D:\\LOCKS.COM 0");
             job.job.batch.push_back("echo REWRITING");
             job.keys = {"REWRITING", true, 0.2, {key}};
         };
@@ -227,6 +233,9 @@ TEST_F(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
         std::string kept = expectedAfterDrop(bigList, "OLD");
         std::string target = node.get("LIST.TXT");
         EXPECT_TRUE(target == bigList || target == kept || node.get(temporaryName) == kept);
+        LockLog log(node.get("LOCKS.LOG"));
+        EXPECT_EQ(log.lockCalls, 1u);
+        expectLocksGivenBack(log);
     };
     // A long transfer log with nothing to rescue keeps the banner showing.
     auto longScan = [](const char* key) {
