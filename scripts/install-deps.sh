@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when missing.
+# Installs the Debian packages that building and testing need, when missing,
+# and the npm package of the DOSBox-X tier (pinned in
+# tests/dos/dosboxx/package-lock.json).
 #   install-deps.sh          everything the tests need
 #   install-deps.sh --demo   only what scripts/demo.sh needs
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
 packages=(g++ cmake make libgtest-dev tmux time dosbox zip unzip python3 clang libclang-rt-14-dev qemu-system-x86 mtools dosfstools)
+demo=no
 if [ "${1:-}" = "--demo" ]; then
   packages=(g++ cmake make tmux dosbox zip python3)
+  demo=yes
 fi
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
+# Node and npm may come from elsewhere than Debian (NodeSource's nodejs holds
+# npm): only a missing command makes them missing.
+if [ $demo = no ] && ! { command -v node && command -v npm; } > /dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   sudo=""
   [ "$(id -u)" -ne 0 ] && sudo=sudo
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+fi
+if [ $demo = no ] && [ ! -f "$root/tests/dos/dosboxx/node_modules/emulators/dist/emulators.js" ]; then
+  echo "installing the npm package emulators for the DOSBox-X tier"
+  (cd "$root/tests/dos/dosboxx" && npm ci --no-audit --no-fund --loglevel=error)
 fi

@@ -14,6 +14,7 @@
 
 #include "../../common/filelock.h"
 #include "dosbox.h"
+#include "dosboxx.h"
 #include "freedos.h"
 #include "linedrop_support.h"
 #include "locklog.h"
@@ -237,6 +238,38 @@ TEST_P(Dos, LinedropMatchesTheLinuxBuild) {
         EXPECT_EQ(onDos.exitCode, onLinux.exitCode);
         EXPECT_EQ(onDos.out, onLinux.out);
         EXPECT_EQ(describeDifference(dosFilesBelow(dos[i].path), dosFilesBelow(host[i].path)), "");
+    }
+}
+
+// The start-up on a CPU that really lacks the 386 (DOSBox-X at cputype
+// 8086 and 286; DOSBox and QEMU run every 386 instruction whatever they are
+// told): both programs say so and stop with 254 before they touch a file.
+// On a 386 the same job runs.
+TEST(DosBoxX, AnEightySixOrTwoEightySixStopsBothProgramsWith254) {
+    std::string why;
+    if (!dosBoxXAvailable(&why)) GTEST_SKIP() << why;
+    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM"}};
+    struct Row {
+        const char* cputype;
+        const char* command;
+        int exitCode;
+        std::string out;
+    } rows[] = {
+        {"8086", "D:\\LINEDROP.COM LIST.TXT x", 254, "This program needs an 80386 or later.\r\n"},
+        {"8086", "D:\\UPRESUME.COM NODE1.CFG", 254, "This program needs an 80386 or later.\r\n"},
+        {"286", "D:\\UPRESUME.COM NODE1.CFG", 254, "This program needs an 80386 or later.\r\n"},
+        {"386", "D:\\LINEDROP.COM LIST.TXT x", 0, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.cputype) + " " + row.command);
+        TempDir dir;
+        writeFile(dir.file("LIST.TXT"), "a\r\nx\r\n");
+        std::vector<DosJob> jobs = {{dir.path, dosCommand(row.command)}};
+        ASSERT_TRUE(runInDosBoxX(jobs, programs.dir.path, row.cputype));
+        DosOutcome outcome = outcomeIn(dir.path);
+        EXPECT_EQ(outcome.exitCode, row.exitCode);
+        EXPECT_EQ(outcome.out, row.out);
+        EXPECT_EQ(readFile(dir.file("LIST.TXT")), row.exitCode == 0 ? "a\r\n" : "a\r\nx\r\n");
     }
 }
 

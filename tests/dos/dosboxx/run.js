@@ -1,0 +1,61 @@
+// Runs one DOS job in the DOSBox-X of the npm package emulators, headless
+// under Node, on an emulated CPU of the given type:
+//     node run.js JOB-DIRECTORY PROGRAM-DIRECTORY CPUTYPE SECONDS
+// The job's files become C: and the programs' files D: (both copied into
+// the emulator's own file system), C:\RUN.BAT runs, and when it has written
+// DONE.TXT every file of C: is copied back into the job's directory. Exits
+// 0 then, 1 when the job stood still for SECONDS.
+"use strict";
+const fs = require("fs");
+const path = require("path");
+require("emulators/dist/emulators.js");
+
+const [jobDirectory, programDirectory, cputype, seconds] = process.argv.slice(2);
+const emulators = globalThis.emulators;
+emulators.pathPrefix = path.dirname(require.resolve("emulators/dist/emulators.js")) + "/";
+
+function filesBelow(root, prefix) {
+    const files = [];
+    for (const entry of fs.readdirSync(root, { withFileTypes: true })) {
+        const full = path.join(root, entry.name);
+        if (entry.isDirectory()) files.push(...filesBelow(full, prefix + entry.name + "/"));
+        // A copy with an ArrayBuffer of its own: a small Buffer is a view into
+        // Node's shared pool, and the package takes the whole ArrayBuffer.
+        else files.push({ path: prefix + entry.name, contents: new Uint8Array(fs.readFileSync(full)) });
+    }
+    return files;
+}
+
+function namesIn(tree, prefix, names) {
+    for (const node of tree.nodes || []) {
+        if (node.nodes) namesIn(node, prefix + node.name + "/", names);
+        else names.push(prefix + node.name);
+    }
+    return names;
+}
+
+const config = [
+    "[sdl]", "output=surface", "[dosbox]", "machine=svga_s3", "memsize=16",
+    "[cpu]", "core=normal", "cputype=" + cputype, "cycles=fixed 20000",
+    "[autoexec]", "mount c C", "mount d D", "c:", "call RUN.BAT", ""].join("\n");
+
+(async () => {
+    const files = [...filesBelow(jobDirectory, "C/"), ...filesBelow(programDirectory, "D/")];
+    const ci = await emulators.dosboxXNode([{ dosboxConf: config, jsdosConf: { version: "8.4.2" } }, ...files]);
+    const deadline = Date.now() + Number(seconds) * 1000;
+    let done = false;
+    while (!done && Date.now() < deadline) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        done = namesIn(await ci.fsTree(), "", []).includes("C/DONE.TXT");
+    }
+    for (const name of namesIn(await ci.fsTree(), "", [])) {
+        if (!name.startsWith("C/")) continue;
+        const local = path.join(jobDirectory, name.slice(2));
+        fs.mkdirSync(path.dirname(local), { recursive: true });
+        fs.writeFileSync(local, await ci.fsReadFile(name));
+    }
+    process.exit(done ? 0 : 1);
+})().catch((error) => {
+    process.stderr.write(String(error).slice(0, 500) + "\n");
+    process.exit(2);
+});
