@@ -19,6 +19,7 @@
 #                 the lock afterwards (a bit each, handles 0 to 15).
         .code16
         .text
+        .include "tsrtools.inc"
         .globl _start
 _start:
         jmp     install
@@ -102,30 +103,15 @@ closeCall:
         jmp     logAndChain
 exitCall:
 logAndChain:
-        pushw   %ax
-        pushw   %bx
-        pushw   %cx
-        pushw   %dx
-        pushw   %si
-        pushw   %di
+        saveRegisters
         call    logEntry
-        popw    %di
-        popw    %si
-        popw    %dx
-        popw    %cx
-        popw    %bx
-        popw    %ax
+        restoreRegisters
         jmp     chain21
 
 regionCall:
         cmpb    $0xFF, %al
         je      giveLog
-        pushw   %ax                     # as the program gave them, for the log
-        pushw   %bx
-        pushw   %cx
-        pushw   %dx
-        pushw   %si
-        pushw   %di
+        saveRegisters                   # as the program gave them, for the log
         movb    %al, %dl                # the subfunction
         call    handleBit               # ax = this handle's bit
         movw    %ax, %si
@@ -160,12 +146,7 @@ unlockRegion:
         andw    %si, %cs:holders
 succeeded:
         call    logEntry
-        popw    %di
-        popw    %si
-        popw    %dx
-        popw    %cx
-        popw    %bx
-        popw    %ax
+        restoreRegisters
         clc
         lret    $2                      # the flags as they are now: carry clear
 failed:
@@ -210,41 +191,11 @@ install:
         call    skipBlanks
         cmpb    $'L', (%si)
         je      writeLog
-        xorw    %bx, %bx                # the count, in decimal
-decimalDigit:
-        lodsb
-        subb    $'0', %al
-        cmpb    $9, %al
-        ja      decimalDone
-        movw    %bx, %dx
-        shlw    $1, %bx
-        shlw    $1, %bx
-        addw    %dx, %bx
-        shlw    $1, %bx
-        cbw
-        addw    %ax, %bx
-        jmp     decimalDigit
-decimalDone:
+        call    readDecimal             # the count, in decimal
         movw    %bx, heldLeft
-        movw    $0x3521, %ax
-        int     $0x21
-        movw    %bx, oldVector21
-        movw    %es, oldVector21 + 2
-        movw    $0x352F, %ax
-        int     $0x21
-        movw    %bx, oldVector2F
-        movw    %es, oldVector2F + 2
-        movw    $0x2521, %ax
-        movw    $handler21, %dx
-        int     $0x21
-        movw    $0x252F, %ax
-        movw    $handler2F, %dx
-        int     $0x21
-        movw    $install + 15, %dx
-        movb    $4, %cl
-        shrw    %cl, %dx
-        movw    $0x3100, %ax
-        int     $0x21
+        hookVector 0x21, oldVector21, handler21
+        hookVector 0x2F, oldVector2F, handler2F
+        stayResident
 
 writeLog:
         movw    $0x5CFF, %ax
@@ -282,12 +233,8 @@ noResident:
         movw    $0x4C01, %ax
         int     $0x21
 
-skipBlanks:
-        lodsb
-        cmpb    $' ', %al
-        je      skipBlanks
-        decw    %si
-        ret
+
+        tsrRoutines
 
 counts:     .word 0, 0
 logName:    .asciz "LOCKS.LOG"

@@ -6,6 +6,7 @@
 # leaving the disk image as DOS had written it up to then.
         .code16
         .text
+        .include "tsrtools.inc"
         .globl _start
 _start:
         jmp     install
@@ -62,36 +63,12 @@ hexDone:
         movb    %bl, function
         decw    %si
         call    skipBlanks
-        xorw    %bx, %bx                # the ordinal, in decimal
-decimalDigit:
-        lodsb
-        subb    $'0', %al
-        cmpb    $9, %al
-        ja      decimalDone
-        movw    %bx, %dx
-        shlw    $1, %bx
-        shlw    $1, %bx
-        addw    %dx, %bx
-        shlw    $1, %bx
-        cbw
-        addw    %ax, %bx
-        jmp     decimalDigit
-decimalDone:
+        call    readDecimal             # the ordinal
         testw   %bx, %bx
         jz      usage
         movw    %bx, left
-        movw    $0x3521, %ax
-        int     $0x21
-        movw    %bx, oldVector
-        movw    %es, oldVector + 2
-        movw    $0x2521, %ax
-        movw    $handler, %dx
-        int     $0x21
-        movw    $install + 15, %dx
-        movb    $4, %cl
-        shrw    %cl, %dx
-        movw    $0x3100, %ax
-        int     $0x21
+        hookVector 0x21, oldVector, handler
+        stayResident
 usage:
         movb    $0x09, %ah
         movw    $usageText, %dx
@@ -99,11 +76,6 @@ usage:
         movw    $0x4C01, %ax
         int     $0x21
 
-skipBlanks:
-        lodsb
-        cmpb    $' ', %al
-        je      skipBlanks
-        decw    %si
-        ret
+        tsrRoutines
 
 usageText:  .ascii "Usage: POWERCUT function-in-hex count\r\n$"
