@@ -13,11 +13,11 @@
 // is gone, keeps out the other programs that lock it: the nodes appending
 // to a record file and another linedrop on the same file.
 #include "../common/arguments.h"
-#include "../platform/bytes.h"
-#include "../platform/dosservices.h"
 #include "../common/fatal.h"
 #include "../common/filelock.h"
 #include "../common/textfile.h"
+#include "../platform/bytes.h"
+#include "../platform/dosservices.h"
 
 namespace {
 
