@@ -35,9 +35,9 @@ entries:        .word 0
         .set    entryLimit, 64
 log:            .space entrySize * entryLimit
 
-# Appends AX BX CX DX SI DI (as on entry, saved on the stack by the caller)
-# and the holders to the log, if there is room.
-# On entry the stack holds: return, then DI SI DX CX BX AX pushed in that order.
+# Appends AX BX CX DX SI DI (as on entry, saved on the stack by the caller
+# with saveRegisters) and the holders to the log, if there is room. CX, DX
+# and SI are changed: the caller restores them.
 logEntry:
         pushw   %bp
         movw    %sp, %bp
@@ -50,20 +50,17 @@ logEntry:
         mulw    %di                     # dx:ax = entries * entrySize (dx is saved by the caller)
         movw    %ax, %di
         addw    $log, %di
-        movw    14(%bp), %ax            # AX
-        movw    %ax, %cs:0(%di)
-        movw    12(%bp), %ax            # BX
-        movw    %ax, %cs:2(%di)
-        movw    10(%bp), %ax            # CX
-        movw    %ax, %cs:4(%di)
-        movw    8(%bp), %ax             # DX
-        movw    %ax, %cs:6(%di)
-        movw    6(%bp), %ax             # SI
-        movw    %ax, %cs:8(%di)
-        movw    4(%bp), %ax             # DI
-        movw    %ax, %cs:10(%di)
+        movw    %bp, %si                # AX at 14(%bp), then down to DI at 4(%bp)
+        addw    $14, %si
+        movw    $6, %cx
+logWord:
+        movw    %ss:(%si), %ax
+        movw    %ax, %cs:(%di)
+        subw    $2, %si
+        addw    $2, %di
+        loop    logWord
         movw    %cs:holders, %ax
-        movw    %ax, %cs:12(%di)
+        movw    %ax, %cs:(%di)
         incw    %cs:entries
 logFull:
         popw    %ax
