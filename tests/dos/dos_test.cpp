@@ -273,6 +273,24 @@ TEST(DosBoxX, AnEightySixOrTwoEightySixStopsBothProgramsWith254) {
     }
 }
 
+// The 8086 build's translation on an emulated 8086: PROBE.COM, upresume's
+// entry parsing compiled for the MSP430 and translated, must write what
+// the same probe built for the host writes.
+TEST(DosBoxX, TheTranslatedProbeOnAnEightySixWritesWhatTheHostBuildWrites) {
+    std::string why;
+    if (!dosBoxXAvailable(&why)) GTEST_SKIP() << why;
+    TempDir programs, dir;
+    writeFile(programs.file("PROBE.COM"), readFile(DOS8086_PROGRAMS_DIR "/PROBE.COM"));
+    std::vector<DosJob> jobs = {{dir.path, dosCommand("D:\\PROBE.COM")}};
+    ASSERT_TRUE(runInDosBoxX(jobs, programs.path, "8086"));
+    RunResult host = runProgram(ENTRYPROBE_HOST_PATH, {}, dir.path);
+    ASSERT_EQ(host.exitCode, 0);
+    DosOutcome outcome = outcomeIn(dir.path);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.out, host.out);
+    EXPECT_NE(host.out.find("C:\\UP\\GAME.ZIP|0000B5C4"), std::string::npos);
+}
+
 // Both programs need DOS 3.1 (create new file, region locks, TRUENAME):
 // under an older DOS they say so and end with 254 before they touch a
 // file; DOS 3.1 itself runs them. DOSBox can report any version.

@@ -1,0 +1,143 @@
+/* The MSP430 machine that the translated code (msp430to8086.py) runs on:
+   its registers r4 to r15, kept in memory, and the helper routines of the
+   MSP430 ABI that clang's code calls for what the MSP430 has no
+   instruction for. Arguments come in r12 to r15 (a 32-bit one in r12:r13,
+   low word first, the next in r14:r15), results go back in r12 (r12:r13);
+   the helpers may change r11 to r15, and change AX, BX, CX, DX, SI and DI
+   freely, as every translated instruction does. */
+        .code16
+        .arch   i8086,jumps
+
+        .data
+        .globl  msp_r4, msp_r5, msp_r6, msp_r7, msp_r8, msp_r9, msp_r10
+        .globl  msp_r11, msp_r12, msp_r13, msp_r14, msp_r15
+        .p2align 1
+msp_r4:  .word 0
+msp_r5:  .word 0
+msp_r6:  .word 0
+msp_r7:  .word 0
+msp_r8:  .word 0
+msp_r9:  .word 0
+msp_r10: .word 0
+msp_r11: .word 0
+msp_r12: .word 0
+msp_r13: .word 0
+msp_r14: .word 0
+msp_r15: .word 0
+
+        .text
+/* r12 = r12 * r13 (16 bits). */
+        .globl  __mspabi_mpyi
+__mspabi_mpyi:
+        movw    msp_r12, %ax
+        mulw    msp_r13
+        movw    %ax, msp_r12
+        ret
+
+/* r12:r13 = r12:r13 * r14:r15 (32 bits). */
+        .globl  __mspabi_mpyl
+__mspabi_mpyl:
+        movw    msp_r12, %ax
+        mulw    msp_r14                 /* low * low, whole */
+        movw    %ax, %bx
+        movw    %dx, %cx
+        movw    msp_r12, %ax
+        mulw    msp_r15                 /* low * high, its low word */
+        addw    %ax, %cx
+        movw    msp_r13, %ax
+        mulw    msp_r14                 /* high * low, its low word */
+        addw    %ax, %cx
+        movw    %bx, msp_r12
+        movw    %cx, msp_r13
+        ret
+
+/* The unsigned 32-bit division r12:r13 / r14:r15, bit by bit: the
+   quotient in DX:AX, the remainder in CX:BX. A divisor of 0 gives a
+   quotient of all ones and the dividend as remainder. */
+divideUnsigned32:
+        movw    msp_r12, %ax
+        movw    msp_r13, %dx
+        xorw    %bx, %bx
+        xorw    %cx, %cx
+        movw    $32, %si
+1:      shlw    $1, %ax                 /* the dividend's next bit into the remainder */
+        rclw    $1, %dx
+        rclw    $1, %bx
+        rclw    $1, %cx
+        jc      3f                      /* 33 bits: above any divisor */
+        cmpw    msp_r15, %cx
+        jb      2f
+        ja      3f
+        cmpw    msp_r14, %bx
+        jb      2f
+3:      subw    msp_r14, %bx
+        sbbw    msp_r15, %cx
+        orw     $1, %ax                 /* the quotient's bit */
+2:      decw    %si
+        jnz     1b
+        ret
+
+        .globl  __mspabi_divul
+__mspabi_divul:
+        call    divideUnsigned32
+        movw    %ax, msp_r12
+        movw    %dx, msp_r13
+        ret
+
+        .globl  __mspabi_remul
+__mspabi_remul:
+        call    divideUnsigned32
+        movw    %bx, msp_r12
+        movw    %cx, msp_r13
+        ret
+
+/* r12 = r12 / r13 and r12 = r12 % r13, unsigned 16 bits. */
+        .globl  __mspabi_divu, __mspabi_remu
+__mspabi_divu:
+        xorw    %dx, %dx
+        movw    msp_r12, %ax
+        divw    msp_r13
+        movw    %ax, msp_r12
+        ret
+__mspabi_remu:
+        xorw    %dx, %dx
+        movw    msp_r12, %ax
+        divw    msp_r13
+        movw    %dx, msp_r12
+        ret
+
+/* r12:r13 shifted by r14 bits: right (logical, arithmetic) and left. */
+        .globl  __mspabi_srll, __mspabi_sral, __mspabi_slll
+__mspabi_srll:
+        call    shiftOperands
+        jcxz    2f
+1:      shrw    $1, %dx
+        rcrw    $1, %ax
+        loop    1b
+2:      jmp     shiftResult
+__mspabi_sral:
+        call    shiftOperands
+        jcxz    2f
+1:      sarw    $1, %dx
+        rcrw    $1, %ax
+        loop    1b
+2:      jmp     shiftResult
+__mspabi_slll:
+        call    shiftOperands
+        jcxz    2f
+1:      shlw    $1, %ax
+        rclw    $1, %dx
+        loop    1b
+2:      jmp     shiftResult
+
+shiftOperands:
+        movw    msp_r12, %ax
+        movw    msp_r13, %dx
+        movw    msp_r14, %cx
+        ret
+shiftResult:
+        movw    %ax, msp_r12
+        movw    %dx, msp_r13
+        ret
+
+        .section .note.GNU-stack, "", @progbits

@@ -1,0 +1,26 @@
+/* The start and the one output routine of the 8086 translation's probe
+   (entryprobe.cpp): the .bss cleared, probeMain called, exit code 0. */
+        .code16
+        .arch   i8086,jumps
+        .section .startup, "ax"
+        .globl  comStart
+comStart:
+        cld
+        movw    $bssStart, %di
+        movw    $bssEnd, %cx
+        subw    %di, %cx
+        xorb    %al, %al
+        rep stosb
+        call    _Z9probeMainv
+        movw    $0x4C00, %ax
+        int     $0x21
+
+        .text
+/* putChar(char): the character in r12's low byte to standard output. */
+        .globl  _Z7putCharc
+_Z7putCharc:
+        movb    $0x02, %ah
+        movb    msp_r12, %dl
+        int     $0x21
+        ret
+        .section .note.GNU-stack, "", @progbits
