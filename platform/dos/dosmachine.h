@@ -10,6 +10,24 @@ struct DosRegisters {
     uint16_t ax, bx, cx, dx, si, di;
 };
 
+#ifdef __MSP430__
+// The 8086 build compiles this platform's C++ for the MSP430 and translates
+// it (platform/dos8086/): these calls are 8086 assembly there
+// (platform/dos8086/dosmachine8086.S), each as described below.
+bool callDos(DosRegisters& r);
+bool callDosShort(uint16_t& ax, uint16_t bx, uint16_t cx, uint16_t& dx);
+uint16_t callDosGetVector(DosRegisters& r);
+void setVector(uint8_t number, uint16_t segment, uint16_t offset);
+void callVideo(DosRegisters& r);
+uint16_t codeSegment();
+uint16_t dataSegment();
+uint8_t peekByte(uint16_t segment, uint16_t offset);
+uint16_t peekWord(uint16_t segment, uint16_t offset);
+void pokeWord(uint16_t segment, uint16_t offset, uint16_t value);
+void releaseTimeSlice();
+void emptyKeyboardBuffer();
+bool takeKey(uint8_t& character);
+#else
 // int 21h with these registers in and out; returns the carry flag.
 inline bool callDos(DosRegisters& r) {
     bool carry;
@@ -98,6 +116,19 @@ inline void releaseTimeSlice() {
     asm volatile("int $0x2f" : "+a"(ax) : : "bx", "cx", "dx", "si", "di", "memory", "cc");
 }
 
+// Takes the next key waiting in the BIOS keyboard buffer (int 16h), its
+// character in character: false, with nothing taken, when none waits.
+inline bool takeKey(uint8_t& character) {
+    bool empty;
+    uint16_t ax = 0x0100;
+    asm volatile("int $0x16" : "=@ccz"(empty), "+a"(ax) : : "cc");
+    if (empty) return false;
+    ax = 0x0000;
+    asm volatile("int $0x16" : "+a"(ax) : : "cc");
+    character = static_cast<uint8_t>(ax & 0xFF);
+    return true;
+}
+
 // Empties the BIOS keyboard buffer (int 16h).
 inline void emptyKeyboardBuffer() {
     for (;;) {
@@ -109,6 +140,7 @@ inline void emptyKeyboardBuffer() {
         asm volatile("int $0x16" : "+a"(ax) : : "cc");
     }
 }
+#endif
 
 // The colours of the last screen write, for the "^C" of a Ctrl-Break.
 uint8_t screenLastColours();

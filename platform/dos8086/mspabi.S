@@ -141,3 +141,50 @@ shiftResult:
         ret
 
         .section .note.GNU-stack, "", @progbits
+
+/* The library routines the compiler calls: memcpy, memmove, memset and
+   memcmp, with the 16-bit string instructions (ES = DS in a .COM program).
+   (to, from, count) come in r12, r13, r14; the result in r12. */
+        .text
+        .globl  memcpy, memmove, memset, memcmp
+memcpy:
+memmove:
+        movw    msp_r12, %di
+        movw    msp_r13, %si
+        movw    msp_r14, %cx
+        cmpw    %si, %di
+        jbe     1f
+        movw    %si, %ax
+        addw    %cx, %ax
+        cmpw    %ax, %di
+        jae     1f
+        addw    %cx, %si                /* overlapping, the destination above: backwards */
+        addw    %cx, %di
+        decw    %si
+        decw    %di
+        std
+        rep movsb
+        cld
+        ret
+1:      rep movsb
+        ret
+memset:
+        movw    msp_r12, %di
+        movb    msp_r13, %al
+        movw    msp_r14, %cx
+        rep stosb
+        ret
+memcmp:
+        movw    msp_r12, %si
+        movw    msp_r13, %di
+        movw    msp_r14, %cx
+        xorw    %ax, %ax
+        jcxz    2f
+        repe cmpsb
+        je      2f
+        movb    -1(%si), %al
+        subb    -1(%di), %al
+        sbbw    %ax, %ax                /* -1 when below */
+        orw     $1, %ax
+2:      movw    %ax, msp_r12
+        ret

@@ -32,29 +32,53 @@ std::string joined(const std::vector<std::string>& args) {
     return line;
 }
 
-enum class Tier { dosBox, freeDos };
-const char* tierName(Tier tier) { return tier == Tier::dosBox ? "DOSBox" : "FreeDOS"; }
+// Where a row runs: the 386 images in DOSBox and on FreeDOS, the 8086
+// images there too, and the 8086 images on DOSBox-X's 8086, a CPU that
+// really has nothing of the 386.
+enum class Tier { dosBox, freeDos, dosBox8086, freeDos8086, dosBoxX8086 };
+const char* tierName(Tier tier) {
+    switch (tier) {
+        case Tier::dosBox: return "DOSBox";
+        case Tier::freeDos: return "FreeDOS";
+        case Tier::dosBox8086: return "DOSBox_8086images";
+        case Tier::freeDos8086: return "FreeDOS_8086images";
+        case Tier::dosBoxX8086: return "DOSBoxX_8086cpu";
+    }
+    return "";
+}
 void PrintTo(Tier tier, std::ostream* out) { *out << tierName(tier); }
 
 class Dos : public testing::TestWithParam<Tier> {
   protected:
     void SetUp() override {
         std::string why;
-        if (!onFreeDos() && !dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
+        if (onDosBoxX() && !dosBoxXAvailable(&why)) GTEST_SKIP() << why;
+        if (onDosBox() && !dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
         if (onFreeDos() && freeDosFloppy(&why).empty()) GTEST_SKIP() << why;
+        if (GetParam() == Tier::dosBox || GetParam() == Tier::freeDos) return;
+        // The 8086 images in place of the 386 ones; on the 8086 CPU the test
+        // tools that have an 8086 build too.
+        std::vector<std::string> eightySix = {"LINEDROP.COM", "UPRESUME.COM"};
+        if (onDosBoxX()) eightySix.insert(eightySix.end(), {"SCREEN.COM", "NAMES.COM"});
+        for (const auto& name : eightySix) {
+            writeFile(programs.dir.file(name), readFile(std::string(DOS8086_PROGRAMS_DIR) + "/" + name));
+        }
     }
-    bool onFreeDos() const { return GetParam() == Tier::freeDos; }
+    bool onFreeDos() const { return GetParam() == Tier::freeDos || GetParam() == Tier::freeDos8086; }
+    bool onDosBox() const { return GetParam() == Tier::dosBox || GetParam() == Tier::dosBox8086; }
+    bool onDosBoxX() const { return GetParam() == Tier::dosBoxX8086; }
 
-    // Leaves out the cases this tier cannot run: those where DOSBox answers
-    // otherwise than DOS, and, when the tests do not run as root, those
-    // that need DOSBox run as nobody (setpriv needs root), each named.
+    // Leaves out the cases this tier cannot run: those where DOSBox (or
+    // DOSBox-X) answers otherwise than DOS, and those that need DOSBox run
+    // as nobody when the tests do not run as root (setpriv needs root) or
+    // DOSBox-X (its files have no owner), each named.
     template <typename Case>
     void keepRunnable(std::vector<Case>& cases) {
         auto runnable = [&](const Case& c) {
             if (onFreeDos()) return true;
             if (c.realKernelOnly) return false;
-            if (c.asNobody && geteuid() != 0) {
-                std::cout << "[ SKIPPED ROW ] " << c.name << ": it runs DOSBox as nobody, and setpriv needs root\n";
+            if (c.asNobody && (onDosBoxX() || geteuid() != 0)) {
+                std::cout << "[ SKIPPED ROW ] " << c.name << ": it runs DOSBox as nobody\n";
                 return false;
             }
             return true;
@@ -64,7 +88,8 @@ class Dos : public testing::TestWithParam<Tier> {
     DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "PREMISES.COM", "CRITICAL.COM", "NAMES.COM", "CRASH.COM", "LOCKS.COM"}};
 
     bool run(std::vector<DosJob>& jobs) {
-        if (!onFreeDos()) return runInDosBox(jobs, programs.dir.path);
+        if (onDosBox()) return runInDosBox(jobs, programs.dir.path);
+        if (onDosBoxX()) return runInDosBoxX(jobs, programs.dir.path, "8086");
         std::vector<FreeDosJob> freeDosJobs;
         for (const auto& job : jobs) freeDosJobs.push_back({job, {}, {}});
         return runInFreeDos(freeDosJobs, programs.dir.path);
@@ -79,16 +104,19 @@ class Dos : public testing::TestWithParam<Tier> {
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(, Dos, testing::Values(Tier::dosBox, Tier::freeDos),
+INSTANTIATE_TEST_SUITE_P(, Dos, testing::Values(Tier::dosBox, Tier::freeDos, Tier::dosBox8086, Tier::freeDos8086,
+                                                 Tier::dosBoxX8086),
                          [](const testing::TestParamInfo<Tier>& info) { return tierName(info.param); });
 
 TEST_P(Dos, PremisesOfTheBuildHold) {
+    if (onDosBoxX()) GTEST_SKIP() << "its test tool has inline 386 code: no 8086 build";
     DosOutcome outcome = runAlone("D:\\PREMISES.COM");
     EXPECT_EQ(outcome.out, "PREMISES OK\r\n");
     EXPECT_EQ(outcome.exitCode, 0);
 }
 
 TEST_P(Dos, CriticalErrorFailsTheCallWithoutAsking) {
+    if (onDosBoxX()) GTEST_SKIP() << "its test tool has inline 386 code: no 8086 build";
     DosOutcome outcome = runAlone("D:\\CRITICAL.COM");
     EXPECT_EQ(outcome.out, "Runtime error 002 at 0001:0001.\r\n");
     EXPECT_EQ(outcome.exitCode, 2);
@@ -154,6 +182,7 @@ TEST_P(Dos, TheLockPathUnderAShareStandIn) {
 // A fault in the program's own code (INT 0, INT 6) says so and ends with
 // exit code 200, rather than hang or run on.
 TEST_P(Dos, AFaultInTheProgramsOwnCodeEndsWith200) {
+    if (onDosBoxX()) GTEST_SKIP() << "its test tool has inline 386 code: no 8086 build";
     const struct {
         const char* command;
         const char* message;
@@ -529,6 +558,7 @@ std::vector<std::string> installCommands(const std::string& manual) {
 // PCBoard calls it. DSZ's part is done before (the partial upload and its
 // log entry are there), and a stand-in DSZ.COM only returns.
 TEST_P(Dos, TheManualsInstallSectionGetsANodeRunning) {
+    if (GetParam() != Tier::dosBox && GetParam() != Tier::freeDos) GTEST_SKIP() << "the release holds the 386 images";
     TempDir c;
     ASSERT_EQ(system(("unzip -q " RELEASE_ZIP " -d " + c.file("KRVUP")).c_str()), 0);
     std::vector<std::string> commands = installCommands(readFile(c.file("KRVUP/UPRESUME.DOC")));

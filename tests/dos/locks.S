@@ -18,6 +18,7 @@
 #                 SI, DI as the program gave them, and the handles holding
 #                 the lock afterwards (a bit each, handles 0 to 15).
         .code16
+        .arch   i8086,jumps
         .text
         .include "tsrtools.inc"
         .globl _start

@@ -13,15 +13,8 @@ namespace {
 void saveWaitingKeys() {
     static char keys[64];
     size_t count = 0;
-    for (;;) {
-        bool empty;
-        uint16_t ax = 0x0100;
-        asm volatile("int $0x16" : "=@ccz"(empty), "+a"(ax) : : "cc");
-        if (empty || count == sizeof keys) break;
-        ax = 0x0000;
-        asm volatile("int $0x16" : "+a"(ax) : : "cc");
-        keys[count++] = static_cast<char>(ax & 0xFF);
-    }
+    uint8_t key;
+    while (count < sizeof keys && takeKey(key)) keys[count++] = static_cast<char>(key);
     TextLine name;
     lineSetText(name, "KEYS.TXT");
     RawFile file;

@@ -3,7 +3,8 @@
 //     node run.js JOB-DIRECTORY PROGRAM-DIRECTORY CPUTYPE SECONDS
 // The job's files become C: and the programs' files D: (both copied into
 // the emulator's own file system), C:\RUN.BAT runs, and when it has written
-// DONE.TXT every file of C: is copied back into the job's directory. Exits
+// DONE.TXT C: is copied back into the job's directory (a file DOS deleted
+// is deleted there too). Exits
 // 0 then, 1 when the job stood still for SECONDS.
 "use strict";
 const fs = require("fs");
@@ -13,6 +14,17 @@ require("emulators/dist/emulators.js");
 const [jobDirectory, programDirectory, cputype, seconds] = process.argv.slice(2);
 const emulators = globalThis.emulators;
 emulators.pathPrefix = path.dirname(require.resolve("emulators/dist/emulators.js")) + "/";
+
+// The directories below root that hold no file, as DOS paths.
+function emptyDirectoriesBelow(root, prefix) {
+    const found = [];
+    const entries = fs.readdirSync(root, { withFileTypes: true });
+    if (entries.length === 0 && prefix) found.push(prefix);
+    for (const entry of entries) {
+        if (entry.isDirectory()) found.push(...emptyDirectoriesBelow(path.join(root, entry.name), prefix + entry.name + "\\"));
+    }
+    return found;
+}
 
 function filesBelow(root, prefix) {
     const files = [];
@@ -41,6 +53,19 @@ const config = [
 
 (async () => {
     const files = [...filesBelow(jobDirectory, "C/"), ...filesBelow(programDirectory, "D/")];
+    // The package takes files only: an empty directory gets a file of its
+    // own, which RUN.BAT deletes before anything else.
+    const empty = emptyDirectoriesBelow(jobDirectory, "");
+    const placeholder = "KEEPDIR.$$$";
+    for (const directory of empty) {
+        files.push({ path: "C/" + directory.replace(/\\/g, "/") + placeholder, contents: new Uint8Array(0) });
+    }
+    const batch = files.find((file) => file.path === "C/RUN.BAT");
+    if (batch && empty.length > 0) {
+        const lines = Buffer.from(batch.contents).toString("latin1").split("\r\n");
+        lines.splice(1, 0, ...empty.map((directory) => "del C:\\" + directory + placeholder));
+        batch.contents = new Uint8Array(Buffer.from(lines.join("\r\n"), "latin1"));
+    }
     const ci = await emulators.dosboxXNode([{ dosboxConf: config, jsdosConf: { version: "8.4.2" } }, ...files]);
     const deadline = Date.now() + Number(seconds) * 1000;
     let done = false;
@@ -48,8 +73,12 @@ const config = [
         await new Promise((resolve) => setTimeout(resolve, 100));
         done = namesIn(await ci.fsTree(), "", []).includes("C/DONE.TXT");
     }
-    for (const name of namesIn(await ci.fsTree(), "", [])) {
-        if (!name.startsWith("C/")) continue;
+    // C: as the job left it: what DOS deleted goes here too.
+    const left = namesIn(await ci.fsTree(), "", []).filter((name) => name.startsWith("C/"));
+    for (const file of filesBelow(jobDirectory, "C/")) {
+        if (!left.includes(file.path)) fs.rmSync(path.join(jobDirectory, file.path.slice(2)));
+    }
+    for (const name of left) {
         const local = path.join(jobDirectory, name.slice(2));
         fs.mkdirSync(path.dirname(local), { recursive: true });
         fs.writeFileSync(local, await ci.fsReadFile(name));
