@@ -53,6 +53,10 @@ class Dos : public testing::TestWithParam<Tier> {
     void SetUp() override {
         std::string why;
         if (onDosBoxX() && !dosBoxXAvailable(&why)) GTEST_SKIP() << why;
+        // Seen here: sharing two cores with other emulators, DOSBox-X's
+        // WebAssembly build stops on a RuntimeError of its own in most long
+        // jobs, on every attempt. Its short rows (DosBoxX.*) run anyway.
+        if (onDosBoxX() && usableCores() < 4) GTEST_SKIP() << "the DOSBox-X rows of the tiers need 4 cores or more";
         if (onDosBox() && !dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
         if (onFreeDos() && freeDosFloppy(&why).empty()) GTEST_SKIP() << why;
         if (GetParam() == Tier::dosBox || GetParam() == Tier::freeDos) return;

@@ -34,7 +34,7 @@ bool runInDosBoxX(std::vector<DosJob>& jobs, const std::string& programFolder, c
         // The emulator (WebAssembly) now and then stops on a RuntimeError of
         // its own, on a loaded machine; the job then runs again from the
         // files it was given, since run.js copies C: back only at its end.
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
             if (system(command.c_str()) == 0 || readFile(log).find("RuntimeError") == std::string::npos) break;
         }
         return dosJobCameToItsEnd(job, log);

@@ -49,14 +49,13 @@ bool dosJobCameToItsEnd(const DosJob& job, const std::string& emulatorFolder) {
     return done;
 }
 
-namespace {
-
-// The cores this process may run on (taskset and CI limits included).
 unsigned usableCores() {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) != 0) return std::max(1u, std::thread::hardware_concurrency());
     return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
 }
+
+namespace {
 
 // One emulator per core on the whole machine, whichever test process
 // starts it (ctest runs several at once): a slot is a file locked with

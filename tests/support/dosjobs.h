@@ -35,6 +35,9 @@ std::string dosRunBatch(const std::vector<std::string>& lines);
 // folder is removed then, and kept, with its log, when the job stood still.
 bool dosJobCameToItsEnd(const DosJob& job, const std::string& emulatorFolder);
 
+// The cores this process may run on (taskset and CI limits included).
+unsigned usableCores();
+
 // Runs runJob(0) to runJob(count - 1), as many at a time as there are
 // cores this process may use, and never more jobs at once on the machine,
 // whichever test process runs them; true when every one returned true.

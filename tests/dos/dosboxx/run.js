@@ -49,6 +49,9 @@ function namesIn(tree, prefix, names) {
 const config = [
     "[sdl]", "output=surface", "[dosbox]", "machine=svga_s3", "memsize=16",
     "[cpu]", "core=normal", "cputype=" + cputype, "cycles=fixed 20000",
+    // No sound: Node has no audio output for the emulator's mixer.
+    "[mixer]", "nosound=true", "[sblaster]", "sbtype=none", "[gus]", "gus=false",
+    "[speaker]", "pcspeaker=false", "tandy=off", "[midi]", "mpu401=none", "mididevice=none",
     "[autoexec]", "mount c C", "mount d D", "c:", "call RUN.BAT", ""].join("\n");
 
 (async () => {
@@ -70,7 +73,7 @@ const config = [
     const deadline = Date.now() + Number(seconds) * 1000;
     let done = false;
     while (!done && Date.now() < deadline) {
-        await new Promise((resolve) => setTimeout(resolve, 100));
+        await new Promise((resolve) => setTimeout(resolve, 250));
         done = namesIn(await ci.fsTree(), "", []).includes("C/DONE.TXT");
     }
     // C: as the job left it: what DOS deleted goes here too.
