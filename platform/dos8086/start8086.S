@@ -48,11 +48,16 @@ refuseStart:
         movw    $(0x4C00 | exitCannotRun), %ax
         int     $0x21
 
-stackTop:       .word 0xFFFE
+        /* The data, out of the code sections, which hold instructions only
+           (the images' opcode scan reads them all as code). */
+        .section .rodata
 memoryMessage:  .ascii "Not enough memory.\r\n$"
 dosMessage:     .ascii "This program needs DOS 3.1 or later.\r\n$"
 divideMessage:  .ascii "\r\nInternal error: division by zero.\r\n$"
 opcodeMessage:  .ascii "\r\nInternal error: invalid instruction.\r\n$"
+        .data
+stackTop:       .word 0xFFFE
+        .text
 
 /* INT 0 and INT 6: a fault in the program's own code. Say so and end,
    rather than hang. (An 8086 has no INT 6: its undefined opcodes run as
