@@ -4,17 +4,20 @@
 # tests/dos/dosboxx/package-lock.json).
 #   install-deps.sh          everything the tests need
 #   install-deps.sh --demo   only what scripts/demo.sh needs
+#   install-deps.sh --ci     everything, installed whether or not it is there
+#                            (a fresh CI machine has nothing of its own)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 packages=(g++ cmake make libgtest-dev tmux time dosbox zip unzip python3 clang libclang-rt-14-dev qemu-system-x86 mtools dosfstools)
-demo=no
+demo=no ci=no
 if [ "${1:-}" = "--demo" ]; then
   packages=(g++ cmake make tmux dosbox zip python3)
   demo=yes
 fi
+[ "${1:-}" = "--ci" ] && ci=yes
 missing=()
 for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  [ $ci = yes ] || ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" && missing+=("$package")
 done
 # Node and npm may come from elsewhere than Debian (NodeSource's nodejs holds
 # npm): only a missing command makes them missing.
