@@ -25,7 +25,6 @@ uint8_t peekByte(uint16_t segment, uint16_t offset);
 uint16_t peekWord(uint16_t segment, uint16_t offset);
 void pokeWord(uint16_t segment, uint16_t offset, uint16_t value);
 void releaseTimeSlice();
-void emptyKeyboardBuffer();
 bool takeKey(uint8_t& character);
 #else
 // int 21h with these registers in and out; returns the carry flag.
@@ -129,18 +128,14 @@ inline bool takeKey(uint8_t& character) {
     return true;
 }
 
-// Empties the BIOS keyboard buffer (int 16h).
+#endif
+
+// Empties the BIOS keyboard buffer, on both builds through takeKey.
 inline void emptyKeyboardBuffer() {
-    for (;;) {
-        bool empty;
-        uint16_t ax = 0x0100;
-        asm volatile("int $0x16" : "=@ccz"(empty), "+a"(ax) : : "cc");
-        if (empty) return;
-        ax = 0x0000;
-        asm volatile("int $0x16" : "+a"(ax) : : "cc");
+    uint8_t key;
+    while (takeKey(key)) {
     }
 }
-#endif
 
 // The colours of the last screen write, for the "^C" of a Ctrl-Break.
 uint8_t screenLastColours();

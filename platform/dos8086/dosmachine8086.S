@@ -148,17 +148,6 @@ _Z16releaseTimeSlicev:
         int     $0x2F
         ret
 
-/* Empties the BIOS keyboard buffer (int 16h). */
-        .globl  _Z19emptyKeyboardBufferv
-_Z19emptyKeyboardBufferv:
-1:      movb    $0x01, %ah
-        int     $0x16
-        jz      2f
-        movb    $0x00, %ah
-        int     $0x16
-        jmp     1b
-2:      ret
-
 /* bool takeKey(uint8_t& character): the next key waiting, taken. */
         .globl  _Z7takeKeyRh
 _Z7takeKeyRh:

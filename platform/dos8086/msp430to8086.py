@@ -114,7 +114,7 @@ class Operand:
             if not match or register_number(match.group(2)) is None:
                 raise TranslationError("operand %s is not translated" % text)
             number = register_number(match.group(2))
-            if number not in (1,) and number < 4:
+            if number in (0, 2, 3):
                 raise TranslationError("operand %s is not translated" % text)
             self.kind = "indexed"
             self.register = number
@@ -126,8 +126,7 @@ def register_word(number):
 
 
 class Translator:
-    def __init__(self, name):
-        self.name = name
+    def __init__(self):
         self.out = []
         self.state = UNKNOWN
 
@@ -394,7 +393,7 @@ DIRECTIVES_DROPPED = {".file", ".ident", ".addrsig", ".addrsig_sym"}
 
 
 def translate(text, name="<input>"):
-    translator = Translator(name)
+    translator = Translator()
     lines = text.splitlines()
     translator.out = ["\t.code16", "\t.arch i8086,jumps"]
     for number, line in enumerate(lines):
