@@ -387,7 +387,7 @@ def reads_flags_before_setting(lines, start):
     return False
 
 
-DIRECTIVES_KEPT = {".text", ".data", ".bss", ".globl", ".p2align", ".type", ".size", ".section", ".asciz",
+DIRECTIVES_KEPT = {".text", ".data", ".bss", ".globl", ".weak", ".p2align", ".type", ".size", ".section", ".asciz",
                    ".ascii", ".byte", ".short", ".long", ".zero", ".comm", ".local", ".balign", ".quad"}
 DIRECTIVES_DROPPED = {".file", ".ident", ".addrsig", ".addrsig_sym"}
 
