@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Times the DOS programs inside DOSBox at fixed cycles against the bare I/O
-they cannot do without.
+they cannot do without, for both builds of them: the 386 images and the
+8086 images.
 
-Usage: dos_bench.py DOS_PROGRAMS_DIR [MIB ...]   (default sizes: 1 4 16)
+Usage: dos_bench.py DOS_PROGRAMS_DIR DOS8086_PROGRAMS_DIR [MIB ...]
+       (default sizes: 1 4 16)
 
 One DOSBox session (cycles=fixed 100000, a 386, the normal core) runs, for
-each size and RUNS times alternately: LINEDROP.COM on a BBS-like file list
-and BAREIO.COM doing only its I/O (the list to KRV_COOL.TMP in 16 KiB
-blocks, back, and the temporary file deleted); UPRESUME.COM rescuing one
-partial upload and BAREIO.COM copying it in 2048-byte blocks. TICKS.COM
+each size, each build and RUNS times alternately: LINEDROP.COM on a BBS-like
+file list and BAREIO.COM doing only its I/O (the list to KRV_COOL.TMP in
+16 KiB blocks, back, and the temporary file deleted); UPRESUME.COM rescuing
+one partial upload and BAREIO.COM copying it in 2048-byte blocks. TICKS.COM
 reads the emulated clock before and after each run, so the times are
 emulated seconds, whatever the host's load. Every output is checked byte for
 byte; the medians and the ratios are printed as a Markdown table.
@@ -24,6 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "data")
 DROP = "NUKEDFILE"
 RUNS = 5
+BUILDS = ("386", "8086")  # the names the programs get on D:, LI386.COM and so on
 PIT_HZ = 1193182
 
 
@@ -47,12 +50,20 @@ def write(path, data):
 
 
 def main():
-    programs, sizes = os.path.abspath(sys.argv[1]), [int(a) for a in sys.argv[2:]] or [1, 4, 16]
+    builds, sizes = sys.argv[1:3], [int(a) for a in sys.argv[3:]] or [1, 4, 16]
     work = tempfile.mkdtemp(prefix="krvbench.")
     try:
         drive = os.path.join(work, "c")
         home = os.path.join(work, "home")
+        programs = os.path.join(work, "d")
         os.makedirs(home)
+        os.makedirs(programs)
+        # D: holds the tools and each build's programs under a name of its own.
+        for name in ("TICKS.COM", "BAREIO.COM"):
+            shutil.copy(os.path.join(builds[0], name), programs)
+        for build, suffix in zip(builds, BUILDS):
+            for name in ("LINEDROP", "UPRESUME"):
+                shutil.copy(os.path.join(build, name + ".COM"), os.path.join(programs, name[:2] + suffix + ".COM"))
         write(os.path.join(drive, "NODE1.CFG"), b"\r\n\r\n\r\n\r\nC:\\RESUME\\\r\nC:\\PCB\\RESCUE.LOG\r\nC:\\PCB\\\r\n")
         write(os.path.join(drive, "PCB", "PCBOARD.SYS"), b"P" * 84 + b"JOHN DOE".ljust(25) + b"P" * 19)
         write(os.path.join(drive, "HAND.TXT"), b"HANDOFF 1\r\n")
@@ -70,19 +81,21 @@ def main():
             write(os.path.join(drive, "PCB", "LOG%d.TXT" % mib),
                   b"E %d 38400 bps 3324 cps 0 errors 6 1024 C:\\UP\\A%d.ZIP 1177\r\n" % (mib << 20, mib))
             for run in range(RUNS):
-                tag = "%d_%d" % (mib, run)
-                for program, output in (("D:\\LINEDROP WORK.TXT " + DROP, "L"), ("D:\\BAREIO WORK.TXT", "B")):
-                    batch += ["copy LIST%d.TXT WORK.TXT > NUL" % mib, "D:\\TICKS >> T.TXT", program,
-                              "D:\\TICKS >> T.TXT", "ren WORK.TXT %s%s.TXT" % (output, tag)]
-                    expected[output + tag + ".TXT"] = kept if output == "L" else data
-                batch += ["copy HAND.TXT PCB\\CONFKRV.1 > NUL", "set DSZLOG=LOG%d.TXT" % mib,
-                          "D:\\TICKS >> T.TXT", "D:\\UPRESUME NODE1.CFG", "D:\\TICKS >> T.TXT",
-                          "ren RESUME\\A%d.ZIP U%s.ZIP" % (mib, tag),
-                          "D:\\TICKS >> T.TXT", "D:\\BAREIO COPY UP\\A%d.ZIP RESUME\\C%s.ZIP" % (mib, tag),
-                          "D:\\TICKS >> T.TXT"]
-                expected["RESUME/U%s.ZIP" % tag] = upload
-                expected["RESUME/C%s.ZIP" % tag] = upload
-                records += b"JOHN DOE".ljust(25) + b" A%d.ZIP %d C:\\UP\\A%d.ZIP HANDOFF 1\r\n" % (mib, mib << 20, mib)
+                for suffix in BUILDS:
+                    tag = "%d_%d%s" % (mib, run, "AB"[BUILDS.index(suffix)])  # L16_4A.TXT: 386, run 4
+                    for program, output in (("D:\\LI%s WORK.TXT %s" % (suffix, DROP), "L"),
+                                            ("D:\\BAREIO WORK.TXT", "B")):
+                        batch += ["copy LIST%d.TXT WORK.TXT > NUL" % mib, "D:\\TICKS >> T.TXT", program,
+                                  "D:\\TICKS >> T.TXT", "ren WORK.TXT %s%s.TXT" % (output, tag)]
+                        expected[output + tag + ".TXT"] = kept if output == "L" else data
+                    batch += ["copy HAND.TXT PCB\\CONFKRV.1 > NUL", "set DSZLOG=LOG%d.TXT" % mib,
+                              "D:\\TICKS >> T.TXT", "D:\\UP%s NODE1.CFG" % suffix, "D:\\TICKS >> T.TXT",
+                              "ren RESUME\\A%d.ZIP U%s.ZIP" % (mib, tag),
+                              "D:\\TICKS >> T.TXT", "D:\\BAREIO COPY UP\\A%d.ZIP RESUME\\C%s.ZIP" % (mib, tag),
+                              "D:\\TICKS >> T.TXT"]
+                    expected["RESUME/U%s.ZIP" % tag] = upload
+                    expected["RESUME/C%s.ZIP" % tag] = upload
+                    records += b"JOHN DOE".ljust(25) + b" A%d.ZIP %d C:\\UP\\A%d.ZIP HANDOFF 1\r\n" % (mib, mib << 20, mib)
         expected["PCB/RESCUE.LOG"] = records
         batch.append("echo done> DONE.TXT")
         write(os.path.join(drive, "RUN.BAT"), "\r\n".join(batch).encode() + b"\r\n")
@@ -105,15 +118,19 @@ def main():
             stamps = [(int(t, 16), int(c, 16) or 65536) for t, c in (line.split() for line in f if line.strip())]
         seconds = [((t2 - t1) * 65536 + c1 - c2) / PIT_HZ
                    for (t1, c1), (t2, c2) in zip(stamps[0::2], stamps[1::2])]
-        print("| MiB | LINEDROP.COM | bare I/O, 16 KiB blocks | ratio | UPRESUME.COM | bare 2048-byte copy | ratio |")
-        print("|---|---|---|---|---|---|---|")
+        print("| MiB | build | LINEDROP.COM | bare I/O, 16 KiB blocks | ratio "
+              "| UPRESUME.COM | bare 2048-byte copy | ratio |")
+        print("|---|---|---|---|---|---|---|---|")
         at = 0
         for mib in sizes:
-            runs = [seconds[at + 4 * r: at + 4 * r + 4] for r in range(RUNS)]
-            at += 4 * RUNS
-            medians = [statistics.median(run[k] for run in runs) for k in range(4)]
-            print("| %d | %.3f s | %.3f s | %.2fx | %.3f s | %.3f s | %.3fx |" % (
-                mib, medians[0], medians[1], medians[0] / medians[1], medians[2], medians[3], medians[2] / medians[3]))
+            runs = [seconds[at + 4 * r: at + 4 * r + 4] for r in range(RUNS * len(BUILDS))]
+            at += 4 * RUNS * len(BUILDS)
+            for b, suffix in enumerate(BUILDS):
+                mine = runs[b::len(BUILDS)]
+                medians = [statistics.median(run[k] for run in mine) for k in range(4)]
+                print("| %d | %s | %.3f s | %.3f s | %.2fx | %.3f s | %.3f s | %.3fx |" % (
+                    mib, suffix, medians[0], medians[1], medians[0] / medians[1], medians[2], medians[3],
+                    medians[2] / medians[3]))
     finally:
         if not os.environ.get("BENCH_KEEP"):
             shutil.rmtree(work, ignore_errors=True)

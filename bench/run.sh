@@ -18,5 +18,5 @@ if [ "$which" = both ] || [ "$which" = upresume ]; then
   python3 "$root/bench/upresume_bench.py" "$build/upresume" "$build/copy2048" "$@"
 fi
 if [ "$which" = dos ]; then
-  python3 "$root/bench/dos_bench.py" "$build/dos" "$@"
+  python3 "$root/bench/dos_bench.py" "$build/dos" "$build/dos8086" "$@"
 fi

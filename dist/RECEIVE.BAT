@@ -18,5 +18,5 @@ rem Right after the transfer, while the broken uploads and DSZ's log are
 rem still there (before the host reads the log and deletes failed uploads):
 upresume C:\PCB\NODE%PCBNODE%.CFG
 rem ERRORLEVEL: 0 done, whether or not anything was rescued; 1 no config
-rem file named, or DSZ left no log; 254 this PC or DOS can't run it;
+rem file named, or DSZ left no log; 254 DOS too old or memory short;
 rem 255 Ctrl-Break; anything else a file error (UPRESUME.DOC, FILE ERRORS).

@@ -5,7 +5,7 @@
 #   make-release.sh DOS-PROGRAM-FOLDER OUTPUT.ZIP
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-programs=$1 output=$2
+programs=$1 output=$2  # programs: the 8086 images, which run on every PC
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$programs/UPRESUME.COM" "$programs/LINEDROP.COM" "$work/"

@@ -57,7 +57,7 @@ tr -d '\r' < "$node/PCB/RESCUE.LOG"
 echo "== The hand-off file C:\\PCB\\CONFKRV.1 is consumed: $([ -e "$node/PCB/CONFKRV.1" ] && echo still there || echo gone) =="
 
 echo
-echo "== The same with UPRESUME.COM inside DOSBox, on a fresh copy of the node =="
+echo "== The same with the release's UPRESUME.COM (the 8086 image) inside DOSBox, on a fresh copy of the node =="
 dosnode="$work/dosnode"
 cp -r "$root/sample/node/." "$dosnode/"
 mkdir -p "$dosnode/RESUME" "$work/dosbox"
@@ -71,7 +71,7 @@ mkdir -p "$dosnode/RESUME" "$work/dosbox"
 } > "$dosnode/RUN.BAT"
 printf '%s\n' '[sdl]' 'output=surface' '[cpu]' 'cputype=386' 'cycles=fixed 100000' '[dos]' 'keyboardlayout=none' \
   '[midi]' 'mpu401=none' 'mididevice=none' '[sblaster]' 'sbtype=none' '[speaker]' 'pcspeaker=false' 'tandy=off' \
-  '[autoexec]' "mount c \"$dosnode\"" "mount d \"$build/dos\"" 'c:' 'call RUN.BAT' 'exit' > "$work/dosbox/dosbox.conf"
+  '[autoexec]' "mount c \"$dosnode\"" "mount d \"$build/dos8086\"" 'c:' 'call RUN.BAT' 'exit' > "$work/dosbox/dosbox.conf"
 (cd "$work/dosbox" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME="$work/dosbox" \
   timeout -k 5 60 dosbox -conf dosbox.conf > log.txt 2>&1) || true
 # SCREEN.COM left the 80x25 cells and the cursor in SCREEN.BIN.

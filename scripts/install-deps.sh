@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 packages=(g++ cmake make libgtest-dev tmux time dosbox zip unzip python3 clang libclang-rt-14-dev qemu-system-x86 mtools dosfstools)
 demo=no ci=no
 if [ "${1:-}" = "--demo" ]; then
-  packages=(g++ cmake make tmux dosbox zip python3)
+  packages=(g++ cmake make tmux dosbox zip python3 clang)
   demo=yes
 fi
 [ "${1:-}" = "--ci" ] && ci=yes

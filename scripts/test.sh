@@ -22,5 +22,8 @@ ctest -j "$(nproc)" --output-on-failure || status=$?
 # ctest names a skipped test without its reason; the reasons are in its log.
 awk '/^\[ RUN      \] / { test = $4 }
      /: Skipped$/ { getline why; reasons[why] = reasons[why] "\n    " test }
-     END { for (why in reasons) printf "Skipped, %s:%s\n", why, reasons[why] }' Testing/Temporary/LastTest.log
+     /^\[ TRIED AGAIN \]/ { again[test] = 1 }
+     END { for (why in reasons) printf "Skipped, %s:%s\n", why, reasons[why]
+           for (test in again) printf "A FreeDOS job ran twice (the first stood still) in %s\n", test }' \
+  Testing/Temporary/LastTest.log
 exit $status

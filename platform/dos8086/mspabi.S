@@ -166,7 +166,10 @@ memmove:
         rep movsb
         cld
         ret
-1:      rep movsb
+1:      shrw    $1, %cx                 /* forwards a word at a time, then the odd byte */
+        rep movsw
+        adcw    %cx, %cx
+        rep movsb
         ret
 memset:
         movw    msp_r12, %di

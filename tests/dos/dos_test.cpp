@@ -308,20 +308,24 @@ TEST(DosBoxX, AnEightySixOrTwoEightySixStopsBothProgramsWith254) {
 
 // The 8086 build's translation on an emulated 8086: PROBE.COM, upresume's
 // entry parsing compiled for the MSP430 and translated, must write what
-// the same probe built for the host writes.
-TEST(DosBoxX, TheTranslatedProbeOnAnEightySixWritesWhatTheHostBuildWrites) {
+// the same probe built for the host writes; BYTES.COM checks the byte
+// routines in 8086 assembly against plain loops.
+TEST(DosBoxX, TheTranslatedProbesOnAnEightySixWriteWhatTheyShould) {
     std::string why;
     if (!dosBoxXAvailable(&why)) GTEST_SKIP() << why;
-    TempDir programs, dir;
-    writeFile(programs.file("PROBE.COM"), readFile(DOS8086_PROGRAMS_DIR "/PROBE.COM"));
-    std::vector<DosJob> jobs = {{dir.path, dosCommand("D:\\PROBE.COM")}};
+    TempDir programs, probe, bytes;
+    for (const std::string name : {"PROBE.COM", "BYTES.COM"}) {
+        writeFile(programs.file(name), readFile(std::string(DOS8086_PROGRAMS_DIR) + "/" + name));
+    }
+    std::vector<DosJob> jobs = {{probe.path, dosCommand("D:\\PROBE.COM")}, {bytes.path, dosCommand("D:\\BYTES.COM")}};
     ASSERT_TRUE(runInDosBoxX(jobs, programs.path, "8086"));
-    RunResult host = runProgram(ENTRYPROBE_HOST_PATH, {}, dir.path);
+    RunResult host = runProgram(ENTRYPROBE_HOST_PATH, {}, probe.path);
     ASSERT_EQ(host.exitCode, 0);
-    DosOutcome outcome = outcomeIn(dir.path);
+    DosOutcome outcome = outcomeIn(probe.path);
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.out, host.out);
     EXPECT_NE(host.out.find("C:\\UP\\GAME.ZIP|0000B5C4"), std::string::npos);
+    EXPECT_EQ(outcomeIn(bytes.path).out, "BYTES OK\r\n");
 }
 
 // Both programs need DOS 3.1 (create new file, region locks, TRUENAME):
@@ -565,7 +569,9 @@ std::vector<std::string> installCommands(const std::string& manual) {
 // PCBoard calls it. DSZ's part is done before (the partial upload and its
 // log entry are there), and a stand-in DSZ.COM only returns.
 TEST_P(Dos, TheManualsInstallSectionGetsANodeRunning) {
-    if (GetParam() != Tier::dosBox && GetParam() != Tier::freeDos) GTEST_SKIP() << "the release holds the 386 images";
+    if (GetParam() == Tier::dosBox || GetParam() == Tier::freeDos) {
+        GTEST_SKIP() << "the release holds the 8086 images: the 8086 tiers run this row";
+    }
     TempDir c;
     ASSERT_EQ(system(("unzip -q " RELEASE_ZIP " -d " + c.file("KRVUP")).c_str()), 0);
     std::vector<std::string> commands = installCommands(readFile(c.file("KRVUP/UPRESUME.DOC")));

@@ -1,6 +1,7 @@
 // Differential runs: random inputs through the Linux build and, inside
-// DOSBox, through the .COM build; the files they leave, their standard
-// output and their exit codes must be the same byte for byte. The DOS
+// DOSBox, through each .COM build (the 386 images and the 8086 images); the
+// files they leave, their standard output and their exit codes must be the
+// same byte for byte. The DOS
 // build's smaller file buffer (16 KiB against 64 KiB) puts buffer edges in
 // other places, which is part of the point.
 //
@@ -18,6 +19,20 @@
 #include "dosbox.h"
 
 namespace {
+
+// Which DOS images run: the folder of their build.
+class Differential : public testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
+    }
+    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM"}, GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(, Differential, testing::Values(DOS_PROGRAMS_DIR, DOS8086_PROGRAMS_DIR),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return info.index == 0 ? "386images" : "8086images";
+                         });
 
 std::string randomText(std::mt19937& random) {
     const std::string pieces[] = {"\r\n", "\r", "\n", "\r\r\n", "DROP", "DR", "OP", "drop", "\xe9\xff", " ", "\t", "FILE.ZIP",
@@ -37,13 +52,11 @@ std::string randomText(std::mt19937& random) {
     return bytes;
 }
 
-TEST(Differential, LinedropOnRandomFiles) {
-    if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
+TEST_P(Differential, LinedropOnRandomFiles) {
     const unsigned long seed = setting("DIFF_SEED", 1), count = setting("DIFF_LINEDROP", 240);
     std::mt19937 random(static_cast<unsigned>(seed));
     // No double quote here: DOSBox's shell would take the redirection after it as part of the text.
     const char* texts[] = {"DROP", "R", "\xe9", "FILE.ZIP", "OP"};
-    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM"}};
     // Many cases to a DOSBox start: one folder each, under a few C: drives.
     const size_t jobsWanted = 12;
     std::vector<TempDir> drives(jobsWanted);
@@ -93,11 +106,9 @@ TEST(Differential, LinedropOnRandomFiles) {
     }
 }
 
-TEST(Differential, UpresumeOnRandomNodes) {
-    if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
+TEST_P(Differential, UpresumeOnRandomNodes) {
     const unsigned long seed = setting("DIFF_SEED", 1), count = setting("DIFF_UPRESUME", 30);
     std::mt19937 random(static_cast<unsigned>(seed));
-    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM"}};
     std::vector<Node> host(count), dos(count);
     std::vector<DosJob> jobs;
     for (size_t i = 0; i < count; ++i) {

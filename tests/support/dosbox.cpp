@@ -35,7 +35,7 @@ bool runOne(const DosJob& job, const std::string& programFolder) {
         }
         command += "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
     }
-    command += "dosbox -conf " + shellQuoted(config) + " > " + shellQuoted(home + "/log.txt") + " 2>&1";
+    command += "dosbox -conf " + shellQuoted(config) + " > " + shellQuoted(home + "/dosbox.log") + " 2>&1";
     system(command.c_str());
     return dosJobCameToItsEnd(job, home);
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -45,8 +46,30 @@ std::string dosRunBatch(const std::vector<std::string>& lines) {
 bool dosJobCameToItsEnd(const DosJob& job, const std::string& emulatorFolder) {
     bool done = fileExists(job.directory + "/DONE.TXT");
     std::error_code ignored;
-    if (done) std::filesystem::remove_all(emulatorFolder, ignored);
-    return done;
+    if (done) {
+        std::filesystem::remove_all(emulatorFolder, ignored);
+        return true;
+    }
+    // The directory and the emulator's folder go with the test's temporary
+    // files, so what tells why the job stood still is told now.
+    std::string account = "A DOS job did not come to its end. Its C: holds:";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(job.directory, ignored)) {
+        account += " " + std::filesystem::relative(entry.path(), job.directory).string();
+    }
+    for (const std::string name : {"OUT.TXT", "RC.TXT"}) {
+        if (fileExists(job.directory + "/" + name)) account += "\n" + name + ": " + readFile(job.directory + "/" + name);
+    }
+    std::vector<std::string> logs;
+    if (std::filesystem::is_regular_file(emulatorFolder, ignored)) logs.push_back(emulatorFolder);
+    for (const auto& entry : std::filesystem::directory_iterator(emulatorFolder, ignored)) {
+        if (entry.path().extension() == ".log") logs.push_back(entry.path().string());
+    }
+    for (const auto& path : logs) {
+        std::string log = readFile(path);
+        account += "\n" + path + " (its end): " + log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    }
+    fprintf(stderr, "%s\n", account.c_str());
+    return false;
 }
 
 unsigned usableCores() {
@@ -105,8 +128,9 @@ bool runOnEveryCore(size_t count, const std::function<bool(size_t)>& runJob) {
     return all;
 }
 
-DosPrograms::DosPrograms(const std::vector<std::string>& names) {
-    for (const auto& name : names) writeFile(dir.file(name), readFile(std::string(DOS_PROGRAMS_DIR) + "/" + name));
+DosPrograms::DosPrograms(const std::vector<std::string>& names, const std::string& from) {
+    const std::string folder = from.empty() ? DOS_PROGRAMS_DIR : from;
+    for (const auto& name : names) writeFile(dir.file(name), readFile(folder + "/" + name));
 }
 
 std::map<std::string, std::string> dosFilesBelow(const std::string& root) {

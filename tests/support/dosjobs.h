@@ -32,7 +32,8 @@ std::vector<std::string> dosCommand(const std::string& command);
 std::string dosRunBatch(const std::vector<std::string>& lines);
 
 // Whether a job came to its end (its DONE.TXT is there); the emulator's own
-// folder is removed then, and kept, with its log, when the job stood still.
+// folder (or log file) is removed then. When the job stood still, what it
+// left on C: and the end of the emulator's .log files go to standard error.
 bool dosJobCameToItsEnd(const DosJob& job, const std::string& emulatorFolder);
 
 // The cores this process may run on (taskset and CI limits included).
@@ -43,10 +44,11 @@ unsigned usableCores();
 // whichever test process runs them; true when every one returned true.
 bool runOnEveryCore(size_t count, const std::function<bool(size_t)>& runJob);
 
-// Copies of the named DOS programs in a folder of their own, to be D:.
+// Copies of the named DOS programs in a folder of their own, to be D:,
+// from the 386 build's folder or the one given (DOS8086_PROGRAMS_DIR).
 struct DosPrograms {
     TempDir dir;
-    explicit DosPrograms(const std::vector<std::string>& names);
+    explicit DosPrograms(const std::vector<std::string>& names, const std::string& from = "");
 };
 
 // The files below root, by DOS name (upper case), without the batch files

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -309,11 +310,23 @@ void boot(std::vector<std::string> args, const std::string& work, const FreeDosK
     if (keys != nullptr) typeKeys(*keys, monitorSocket, qemu);
     int status;
     waitpid(qemu, &status, 0);
+    // 1 is the batch's end (QEXIT.COM writes 0); 124 the timeout; 0 a reset.
+    std::string ending = "qemu ended with " +
+                         (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                            : "signal " + std::to_string(WTERMSIG(status))) + "\n";
+    int log = open((work + "/qemu.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (log >= 0) {
+        if (write(log, ending.data(), ending.size()) < 0) {}
+        close(log);
+    }
 }
 
-bool runOne(FreeDosJob& freeDosJob, const std::string& programDisk) {
+// One boot (or two, with a rerun) of a job's machine.
+bool runOnce(FreeDosJob& freeDosJob, const std::string& programDisk) {
     const DosJob& job = freeDosJob.job;
     std::string work = job.directory + ".qemu";  // QEMU's own files stay outside C:
+    std::error_code ignored;
+    std::filesystem::remove_all(work, ignored);
     mkdir(work.c_str(), 0777);
     JobDisks disks;
     if (!makeJobDisks(freeDosJob, work, disks)) return false;
@@ -327,6 +340,38 @@ bool runOne(FreeDosJob& freeDosJob, const std::string& programDisk) {
     copyBack(disks.c + partition, job.directory);
     if (!disks.floppy.empty()) copyBack(disks.floppy, freeDosJob.floppy.directory);
     return dosJobCameToItsEnd(job, work);
+}
+
+// Copies a directory's files, their permissions with them, in place of what
+// the copy held.
+void copyDirectory(const std::string& from, const std::string& to) {
+    std::error_code ignored;
+    std::filesystem::remove_all(to, ignored);
+    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive, ignored);
+}
+
+// Seen once in many runs on a loaded machine: a QEMU that ended after a few
+// seconds without running its batch to the end, where the same job ran
+// through every other time. Such a job runs once more from the files it was
+// given, and says so on standard output (scripts/test.sh lists them); a job
+// that stands still twice fails.
+bool runOne(FreeDosJob& freeDosJob, const std::string& programDisk) {
+    const std::string& directory = freeDosJob.job.directory;
+    const std::string& floppy = freeDosJob.floppy.directory;
+    copyDirectory(directory, directory + ".given");
+    if (!floppy.empty()) copyDirectory(floppy, floppy + ".given");
+    bool done = runOnce(freeDosJob, programDisk);
+    if (!done) {
+        printf("[ TRIED AGAIN ] a FreeDOS job that did not come to its end (its account is above)\n");
+        fflush(stdout);
+        copyDirectory(directory + ".given", directory);
+        if (!floppy.empty()) copyDirectory(floppy + ".given", floppy);
+        done = runOnce(freeDosJob, programDisk);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(directory + ".given", ignored);
+    if (!floppy.empty()) std::filesystem::remove_all(floppy + ".given", ignored);
+    return done;
 }
 
 }  // namespace

@@ -1,0 +1,137 @@
+// The 8086 build's byte routines on an 8086: the searches of
+// platform/bytes.h and the library's memmove, memset and memcmp, all in
+// 8086 assembly, against plain loops, on pseudo-random blocks where the
+// wanted bytes stand at every offset and the blocks start at every
+// alignment. Writes "BYTES OK" when every answer agreed, else the first
+// round and routine that did not.
+#include "../../platform/bytes.h"
+
+void putChar(char c);
+
+namespace {
+
+uint16_t seed = 1;
+unsigned nextRandom() {  // a 16-bit linear congruential generator: the same rounds everywhere
+    seed = static_cast<uint16_t>(seed * 25173u + 13849u);
+    return seed >> 4;
+}
+
+size_t firstByte(const char* bytes, size_t count, char wanted) {
+    size_t i = 0;
+    while (i < count && bytes[i] != wanted) ++i;
+    return i;
+}
+
+size_t lastByte(const char* bytes, size_t count, char wanted) {
+    for (size_t i = count; i > 0; --i) {
+        if (bytes[i - 1] == wanted) return i - 1;
+    }
+    return count;
+}
+
+size_t loneLineEnd(const char* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (bytes[i] == '\r' && (i + 1 == count || bytes[i + 1] != '\n')) return i;
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) return i;
+    }
+    return count;
+}
+
+bool sameAt(const char* bytes, const char* pattern, size_t length) {
+    for (size_t k = 0; k < length; ++k) {
+        if (bytes[k] != pattern[k]) return false;
+    }
+    return true;
+}
+
+size_t firstPlace(const char* bytes, size_t count, const char* pattern, size_t length) {
+    for (size_t i = 0; i + length <= count; ++i) {
+        if (sameAt(bytes + i, pattern, length)) return i;
+    }
+    return count;
+}
+
+int sign(int value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
+
+int compareBytes(const char* a, const char* b, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+    }
+    return 0;
+}
+
+void putText(const char* text) {
+    while (*text != '\0') putChar(*text++);
+}
+
+void putNumber(unsigned value) {
+    char digits[6];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0) putChar(digits[--n]);
+}
+
+bool failed(unsigned round, const char* routine) {
+    putText("round ");
+    putNumber(round);
+    putText(": ");
+    putText(routine);
+    putText(" disagrees\r\n");
+    return true;
+}
+
+char area[300];
+char copy[300];
+
+bool roundFails(unsigned round) {
+    static const char alphabet[] = "ab\r\n\x1a\xff";
+    size_t count = round % 4 == 0 ? nextRandom() % 200 : nextRandom() % 40;
+    size_t skew = nextRandom() % 4;
+    char* block = area + skew;
+    for (size_t i = 0; i < sizeof area; ++i) area[i] = "\r\nz"[nextRandom() % 3];  // around the block too
+    for (size_t i = 0; i < count; ++i) {
+        block[i] = nextRandom() % 16 == 0 || round % 3 != 0 ? alphabet[nextRandom() % 6] : "ab"[nextRandom() % 2];
+    }
+    char pattern[3];
+    size_t length = 1 + nextRandom() % 3;
+    for (size_t i = 0; i < length; ++i) pattern[i] = alphabet[nextRandom() % 6];
+
+    if (findByte(block, count, pattern[0]) != firstByte(block, count, pattern[0])) return failed(round, "findByte");
+    if (findLastByte(block, count, pattern[0]) != lastByte(block, count, pattern[0])) {
+        return failed(round, "findLastByte");
+    }
+    if (findLoneLineEnd(block, count) != loneLineEnd(block, count)) return failed(round, "findLoneLineEnd");
+    if (findBytes(block, count, pattern, length) != firstPlace(block, count, pattern, length)) {
+        return failed(round, "findBytes");
+    }
+
+    // memmove both ways over an overlap, against a copy moved byte by byte.
+    size_t from = nextRandom() % 100, to = nextRandom() % 100, moved = nextRandom() % 100;
+    for (size_t i = 0; i < sizeof area; ++i) copy[i] = area[i];
+    for (size_t i = 0; i < moved; ++i) {
+        size_t k = to < from ? i : moved - 1 - i;
+        copy[to + k] = copy[from + k];
+    }
+    moveBytes(area + to, area + from, moved);
+    if (compareBytes(area, copy, sizeof area) != 0) return failed(round, "memmove");
+    __builtin_memset(area + from, pattern[0], moved);
+    for (size_t i = 0; i < moved; ++i) copy[from + i] = pattern[0];
+    if (compareBytes(area, copy, sizeof area) != 0) return failed(round, "memset");
+    copy[to + moved / 2] = pattern[length - 1];
+    if (sign(__builtin_memcmp(area + to, copy + to, moved)) != compareBytes(area + to, copy + to, moved)) {
+        return failed(round, "memcmp");
+    }
+    return false;
+}
+
+}  // namespace
+
+void probeMain() {
+    for (unsigned round = 0; round < 3000; ++round) {
+        if (roundFails(round)) return;
+    }
+    putText("BYTES OK\r\n");
+}
