@@ -328,6 +328,36 @@ TEST(DosBoxX, TheTranslatedProbesOnAnEightySixWriteWhatTheyShould) {
     EXPECT_EQ(outcomeIn(bytes.path).out, "BYTES OK\r\n");
 }
 
+// Ctrl-Break typed on DOSBox-X's 8086 while the 8086 UPRESUME.COM copies a
+// large upload: the copy and its record are completed, "^C" shows under
+// the banner in the program's colours, and the run ends with 255. (DOSBox's
+// own DOS acts on no Ctrl-Break or Ctrl-C during file calls, so linedrop's
+// and Ctrl-C's rows are FreeDOS's: FreeDos.CtrlBreakAndCtrlC...)
+TEST(DosBoxX, CtrlBreakDuringACopyOnAnEightySix) {
+    std::string why;
+    if (!dosBoxXAvailable(&why)) GTEST_SKIP() << why;
+    DosPrograms programs{{"UPRESUME.COM", "SCREEN.COM"}, DOS8086_PROGRAMS_DIR};
+    const size_t size = 24 << 20;
+    Node node;
+    node.log({dszEntry('E', static_cast<long>(size), node.upload("A.ZIP", size))});
+    DosJob job{node.dir.path, node.environmentBatch()};
+    for (const auto& line : dosCommand("D:\\UPRESUME.COM NODE1.CFG")) job.batch.push_back(line);
+    job.batch.push_back("D:\\SCREEN.COM");
+    job.typedKeys = "RESUME/A.ZIP,0,ctrl-pause";  // once the copy has begun
+    std::vector<DosJob> jobs = {job};
+    ASSERT_TRUE(runInDosBoxX(jobs, programs.dir.path, "8086"));
+    DosOutcome outcome = outcomeIn(node.dir.path);
+    EXPECT_EQ(outcome.exitCode, 255);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(node.get("RESUME/A.ZIP") == partialBytes(size));
+    EXPECT_EQ(node.get("PCB/RESCUE.LOG"), Node::record("A.ZIP", size));
+    ScreenCells screen{node.get("SCREEN.BIN")};
+    ASSERT_EQ(screen.bytes.size(), 4002u);
+    EXPECT_EQ(screen.text(2), " Now checking for resume files");
+    EXPECT_EQ(screen.text(3), "^C");
+    EXPECT_EQ(screen.colours(3, 0), 0x08);
+}
+
 // Both programs need DOS 3.1 (create new file, region locks, TRUENAME):
 // under an older DOS they say so and end with 254 before they touch a
 // file; DOS 3.1 itself runs them. DOSBox can report any version.

@@ -32,11 +32,21 @@ struct FaultRow {
     std::function<void(const Node&, const TempDir&)> check;
 };
 
-class FreeDos : public testing::Test {
+// Each row with the 386 images and with the release's 8086 images, whose
+// start-up and Ctrl-C, Ctrl-Break and critical-error handlers are their own.
+enum class Images { i386, i8086 };
+const char* imagesName(Images images) { return images == Images::i386 ? "386images" : "8086images"; }
+void PrintTo(Images images, std::ostream* out) { *out << imagesName(images); }
+
+class FreeDos : public testing::TestWithParam<Images> {
   protected:
     void SetUp() override {
         std::string why;
         if (freeDosFloppy(&why).empty()) GTEST_SKIP() << why;
+        if (GetParam() != Images::i8086) return;
+        for (const char* name : {"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM"}) {
+            writeFile(programs.dir.file(name), readFile(std::string(DOS8086_PROGRAMS_DIR) + "/" + name));
+        }
     }
     DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "POWERCUT.COM", "LOCKS.COM"}};
 
@@ -107,7 +117,7 @@ std::function<void(const Node&, const TempDir&)> keptLinesSurvive(const std::str
     };
 }
 
-TEST_F(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
+TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
     const std::string list = growingList(3000);
     std::vector<FaultRow> rows = {
         {"write-protected disk under the copy",
@@ -213,7 +223,7 @@ void breakShownAfterBanner(const Node& node) {
     EXPECT_EQ(screen.colours(3, 0), 0x08);
 }
 
-TEST_F(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
+TEST_P(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
     std::string bigList;
     for (int i = 0; bigList.size() < (12u << 20); ++i) {
         bigList += "FILE" + std::to_string(i) + ".ZIP  " + std::string(i % 90, 'd') + (i % 9 == 0 ? " OLD" : "") + "\r\n";
@@ -294,7 +304,7 @@ TEST_F(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
 // line is in the target or in KRV_COOL.TMP, and the second run completes
 // or stops before it empties anything; the partial upload is untouched,
 // and the second run rescues it whole, with its record.
-TEST_F(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
+TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
     std::string list;
     for (int i = 0; list.size() < 160 * 1024; ++i) {
         list += "FILE" + std::to_string(i) + ".ZIP  " + std::string(i % 90, 'd') + (i % 9 == 0 ? " OLD" : "") + "\r\n";
@@ -386,5 +396,8 @@ TEST_F(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, FreeDos, testing::Values(Images::i386, Images::i8086),
+                         [](const testing::TestParamInfo<Images>& info) { return imagesName(info.param); });
 
 }  // namespace

@@ -30,7 +30,7 @@ bool runInDosBoxX(std::vector<DosJob>& jobs, const std::string& programFolder, c
         std::string log = job.directory + ".dosboxx.log";  // kept when the job stood still
         std::string command = "cd " + shellQuoted(runnerFolder) + " && timeout -k 5 150 node run.js " +
                               shellQuoted(job.directory) + " " + shellQuoted(programFolder) + " " + cputype +
-                              " 120 > " + shellQuoted(log) + " 2>&1";
+                              " 120 " + shellQuoted(job.typedKeys) + " > " + shellQuoted(log) + " 2>&1";
         // The emulator (WebAssembly) now and then stops on a RuntimeError of
         // its own, on a loaded machine; the job then runs again from the
         // files it was given, since run.js copies C: back only at its end.

@@ -17,6 +17,9 @@ struct DosJob {
     std::string directory;           // becomes C:\ ; results are read from it afterwards
     std::vector<std::string> batch;  // the batch lines to run in it
     bool asNobody = false;           // DOSBox: run as an unprivileged user (read-only files)
+    // DOSBox-X: keys typed once a file shows on C:, as "FILE,MILLISECONDS
+    // AFTER,KEY..." (keys as tests/dos/dosboxx/run.js names them)
+    std::string typedKeys;
 };
 
 // RC.BAT: the exit code of the last program, as DOS batch files can only

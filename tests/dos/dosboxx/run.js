@@ -1,6 +1,8 @@
 // Runs one DOS job in the DOSBox-X of the npm package emulators, headless
 // under Node, on an emulated CPU of the given type:
-//     node run.js JOB-DIRECTORY PROGRAM-DIRECTORY CPUTYPE SECONDS
+//     node run.js JOB-DIRECTORY PROGRAM-DIRECTORY CPUTYPE SECONDS [KEYS]
+// KEYS, "FILE,MILLISECONDS,KEY...", types the keys (ctrl-pause, ctrl-c,
+// ret) that long after FILE shows on C:.
 // The job's files become C: and the programs' files D: (both copied into
 // the emulator's own file system), C:\RUN.BAT runs, and when it has written
 // DONE.TXT C: is copied back into the job's directory (a file DOS deleted
@@ -11,9 +13,24 @@ const fs = require("fs");
 const path = require("path");
 require("emulators/dist/emulators.js");
 
-const [jobDirectory, programDirectory, cputype, seconds] = process.argv.slice(2);
+const [jobDirectory, programDirectory, cputype, seconds, keySpec] = process.argv.slice(2);
 const emulators = globalThis.emulators;
 emulators.pathPrefix = path.dirname(require.resolve("emulators/dist/emulators.js")) + "/";
+
+// The emulator's key codes (GLFW's): the keys a job may type, each as the
+// keys held down together.
+const KEYS = { "ctrl-pause": [341, 284], "ctrl-c": [341, 67], "ret": [257] };
+
+async function pressKeys(ci, codes) {
+    for (const code of codes) {
+        ci.sendKeyEvent(code, true);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    for (const code of [...codes].reverse()) {
+        ci.sendKeyEvent(code, false);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+}
 
 // The directories below root that hold no file, as DOS paths.
 function emptyDirectoriesBelow(root, prefix) {
@@ -72,9 +89,16 @@ const config = [
     const ci = await emulators.dosboxXNode([{ dosboxConf: config, jsdosConf: { version: "8.4.2" } }, ...files]);
     const deadline = Date.now() + Number(seconds) * 1000;
     let done = false;
+    let keys = keySpec ? keySpec.split(",") : null;  // FILE,MILLISECONDS,KEY...
     while (!done && Date.now() < deadline) {
-        await new Promise((resolve) => setTimeout(resolve, 250));
-        done = namesIn(await ci.fsTree(), "", []).includes("C/DONE.TXT");
+        await new Promise((resolve) => setTimeout(resolve, keys ? 20 : 250));
+        const names = namesIn(await ci.fsTree(), "", []);
+        if (keys && names.includes("C/" + keys[0])) {
+            await new Promise((resolve) => setTimeout(resolve, Number(keys[1])));
+            for (const key of keys.slice(2)) await pressKeys(ci, KEYS[key]);
+            keys = null;
+        }
+        done = names.includes("C/DONE.TXT");
     }
     // C: as the job left it: what DOS deleted goes here too.
     const left = namesIn(await ci.fsTree(), "", []).filter((name) => name.startsWith("C/"));
