@@ -25,7 +25,7 @@ compile() {
 }
 for source in "$@"; do
   case "$source" in
-    *.S) g++ -m32 -c "$source" -o "$work/$(basename "$source").o"; objects+=("$work/$(basename "$source").o") ;;
+    *.S) g++ -m32 -Wa,-I,"$here" -c "$source" -o "$work/$(basename "$source").o"; objects+=("$work/$(basename "$source").o") ;;
     */runtime.cpp) compile "$source" -fno-builtin -fno-tree-loop-distribute-patterns ;;
     *) compile "$source" ;;
   esac

@@ -4,11 +4,7 @@
    segment and SP near the segment's top. The compiled code is 32-bit code
    with operand-size prefixes (g++ -m16): it needs a 386, and ESP's high half
    clear. The handlers run with DS unknown, so they touch only %cs: data. */
-/* The exit codes of the start-up and the handlers. 255 is
-   dosBreakExitCode in platform/dosservices.h. */
-    .set exitCannotRun, 254     /* this machine or DOS can't run the program */
-    .set exitOwnFault, 200      /* a fault in the program's own code */
-    .set exitBreak, 255         /* Ctrl-C or Ctrl-Break */
+    .include "startshared.inc"
 
     .code16
     .section .startup, "ax"
@@ -31,21 +27,7 @@ comStart:
     jz .LnoCpu
     cmpw $0xF000, %ax
     je .LnoCpu
-    /* DOS 3.1 or later: create new file, region locks and TRUENAME are
-       missing from DOS 2, which would meet them as confusing reports. */
-    movb $0x30, %ah
-    int $0x21
-    cmpb $3, %al
-    jb .LnoDos
-    ja .LdosKnown
-    cmpb $10, %ah
-    jb .LnoDos
-.LdosKnown:
-    /* DOS may have given less than 64 KiB: the stack must stay above .bss. */
-    movw $bssEnd, %ax
-    addw $0x1000, %ax
-    cmpw %ax, %sp
-    jb .LnoMemory
+    checkDosAndMemory .LnoDos, .LnoMemory
     movw %sp, %cs:stackTop
     movw $bssStart, %di
     movw $bssEnd, %cx
@@ -71,10 +53,7 @@ comStart:
 stackTop: .word 0xFFFE      /* where DOS put the stack: the top of our memory */
 
 cpuMessage:    .ascii "This program needs an 80386 or later.\r\n$"
-memoryMessage: .ascii "Not enough memory.\r\n$"
-dosMessage:    .ascii "This program needs DOS 3.1 or later.\r\n$"
-divideMessage: .ascii "\r\nInternal error: division by zero.\r\n$"
-opcodeMessage: .ascii "\r\nInternal error: invalid instruction.\r\n$"
+    startMessages
 
 /* INT 0 and INT 6: a fault in the program's own code. Say so and end,
    rather than hang. */
@@ -110,29 +89,6 @@ ctrlCHandler:
     pushl $exitBreak
     calll comExit
 
-/* INT 24h: a critical (device) error. Remember its code (the low byte of
-   DI) and answer "fail", so the DOS call returns with carry set and no one
-   is asked to abort, retry or fail. */
-    .globl criticalErrorHandler
-criticalErrorHandler:
-    movw %di, %cs:criticalErrorCode
-    movb $1, %cs:criticalErrorPending
-    movb $3, %al
-    iret
-
-/* INT 1Bh, once the program defers Ctrl-Break: only remember it. The BIOS
-   has also set bit 7 of 40:71h, which FreeDOS polls on every int 21h call
-   to raise INT 23h at once: clear it, or the break is not deferred. */
-    .globl ctrlBreakHandler
-ctrlBreakHandler:
-    movb $1, %cs:breakPending
-    pushw %ds
-    pushw %ax
-    xorw %ax, %ax
-    movw %ax, %ds
-    andb $0x7F, 0x471
-    popw %ax
-    popw %ds
-    iret
+    rememberingHandlers
 
     .section .note.GNU-stack, "", @progbits

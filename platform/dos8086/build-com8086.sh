@@ -16,7 +16,7 @@ for source in "$@"; do
   name="$work/$(basename "$source")"
   case "$source" in
     *.S)
-      as --32 -o "$name.o" "$source" ;;
+      as --32 -I "$here/../dos" -o "$name.o" "$source" ;;
     *.cpp)
       clang++ --target=msp430 -std=c++17 -Os -ffreestanding -fno-exceptions -fno-rtti -nostdinc++ \
         -fno-threadsafe-statics -fno-asynchronous-unwind-tables -I "$here" -Wall -Wextra -Werror \

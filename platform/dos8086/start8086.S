@@ -5,9 +5,7 @@
    DOS loads the image at offset 100h with CS = DS = ES = SS = the PSP's
    segment and SP near the segment's top. The handlers run with DS
    unknown, so they touch only %cs: data. */
-        .set    exitCannotRun, 254      /* DOS too old, or too little memory */
-        .set    exitOwnFault, 200       /* a fault in the program's own code */
-        .set    exitBreak, 255          /* Ctrl-C or Ctrl-Break */
+        .include "startshared.inc"
 
         .code16
         .arch   i8086,jumps
@@ -15,21 +13,7 @@
         .globl  comStart
 comStart:
         cld
-        /* DOS 3.1 or later: create new file, region locks and TRUENAME are
-           missing from DOS 2, which would meet them as confusing reports. */
-        movb    $0x30, %ah
-        int     $0x21
-        cmpb    $3, %al
-        jb      noDos
-        ja      dosKnown
-        cmpb    $10, %ah
-        jb      noDos
-dosKnown:
-        /* DOS may have given less than 64 KiB: the stack must stay above .bss. */
-        movw    $bssEnd, %ax
-        addw    $0x1000, %ax
-        cmpw    %ax, %sp
-        jb      noMemory
+        checkDosAndMemory noDos, noMemory
         movw    %sp, %cs:stackTop
         movw    $bssStart, %di
         movw    $bssEnd, %cx
@@ -51,10 +35,7 @@ refuseStart:
         /* The data, out of the code sections, which hold instructions only
            (the images' opcode scan reads them all as code). */
         .section .rodata
-memoryMessage:  .ascii "Not enough memory.\r\n$"
-dosMessage:     .ascii "This program needs DOS 3.1 or later.\r\n$"
-divideMessage:  .ascii "\r\nInternal error: division by zero.\r\n$"
-opcodeMessage:  .ascii "\r\nInternal error: invalid instruction.\r\n$"
+        startMessages
         .data
 stackTop:       .word 0xFFFE
         .text
@@ -92,28 +73,6 @@ ctrlCHandler:
         movw    $exitBreak, msp_r12
         call    comExit
 
-/* INT 24h: a critical (device) error. Remember its code (the low byte of
-   DI) and answer "fail", so the DOS call returns with carry set and no one
-   is asked to abort, retry or fail. */
-        .globl  criticalErrorHandler
-criticalErrorHandler:
-        movw    %di, %cs:criticalErrorCode
-        movb    $1, %cs:criticalErrorPending
-        movb    $3, %al
-        iret
-
-/* INT 1Bh, once the program defers Ctrl-Break: only remember it, and clear
-   bit 7 of 40:71h, which FreeDOS polls on every int 21h call. */
-        .globl  ctrlBreakHandler
-ctrlBreakHandler:
-        movb    $1, %cs:breakPending
-        pushw   %ds
-        pushw   %ax
-        xorw    %ax, %ax
-        movw    %ax, %ds
-        andb    $0x7F, 0x471
-        popw    %ax
-        popw    %ds
-        iret
+        rememberingHandlers
 
         .section .note.GNU-stack, "", @progbits

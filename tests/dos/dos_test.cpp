@@ -89,7 +89,8 @@ class Dos : public testing::TestWithParam<Tier> {
         };
         cases.erase(std::remove_if(cases.begin(), cases.end(), [&](const Case& c) { return !runnable(c); }), cases.end());
     }
-    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "PREMISES.COM", "CRITICAL.COM", "NAMES.COM", "CRASH.COM", "LOCKS.COM"}};
+    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "PREMISES.COM", "CRITICAL.COM", "NAMES.COM",
+                          "CRASH.COM", "LOCKS.COM", "LOWMEM.COM"}};
 
     bool run(std::vector<DosJob>& jobs) {
         if (onDosBox()) return runInDosBox(jobs, programs.dir.path);
@@ -202,6 +203,37 @@ TEST_P(Dos, AFaultInTheProgramsOwnCodeEndsWith200) {
         DosOutcome outcome = outcomeIn(dirs[i].path);
         EXPECT_EQ(outcome.exitCode, 200) << rows[i].command;
         EXPECT_EQ(outcome.out, rows[i].message) << rows[i].command;
+    }
+}
+
+// Given less than its 64 KiB segment (what a PC whose resident programs
+// have taken the rest gives), a program says so and ends with 254 before it
+// touches a file; given the whole segment it runs. LOWMEM.COM leaves only
+// so many KiB free for it.
+TEST_P(Dos, TooLittleMemoryStopsBothProgramsWith254) {
+    if (onDosBox()) GTEST_SKIP() << "DOSBox gives a .COM program its whole segment, whatever memory is free";
+    const struct {
+        const char* command;
+        int exitCode;
+        const char* out;
+    } rows[] = {
+        {"D:\\LOWMEM.COM 40 D:\\LINEDROP.COM LIST.TXT x", 254, "Not enough memory.\r\n"},
+        {"D:\\LOWMEM.COM 40 D:\\UPRESUME.COM NODE1.CFG", 254, "Not enough memory.\r\n"},
+        {"D:\\LOWMEM.COM 64 D:\\LINEDROP.COM LIST.TXT x", 0, ""},
+    };
+    std::vector<TempDir> dirs(std::size(rows));
+    std::vector<DosJob> jobs;
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        writeFile(dirs[i].file("LIST.TXT"), "a\r\nx\r\n");
+        jobs.push_back({dirs[i].path, dosCommand(rows[i].command)});
+    }
+    ASSERT_TRUE(run(jobs));
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        SCOPED_TRACE(rows[i].command);
+        DosOutcome outcome = outcomeIn(dirs[i].path);
+        EXPECT_EQ(outcome.exitCode, rows[i].exitCode);
+        EXPECT_EQ(outcome.out, rows[i].out);
+        EXPECT_EQ(readFile(dirs[i].file("LIST.TXT")), rows[i].exitCode == 0 ? "a\r\n" : "a\r\nx\r\n");
     }
 }
 
@@ -360,10 +392,9 @@ TEST(DosBoxX, CtrlBreakDuringACopyOnAnEightySix) {
 
 // Both programs need DOS 3.1 (create new file, region locks, TRUENAME):
 // under an older DOS they say so and end with 254 before they touch a
-// file; DOS 3.1 itself runs them. DOSBox can report any version.
-TEST(DosVersion, BelowThreeOneTheProgramsStopWith254) {
-    if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
-    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM"}};
+// file; DOS 3.1 itself runs them. DOSBox can report any version. Both
+// builds' start-ups, each its own.
+void expectRefusedBelowThreeOne(const DosPrograms& programs) {
     struct Row {
         const char* version;
         std::string command;
@@ -390,6 +421,15 @@ TEST(DosVersion, BelowThreeOneTheProgramsStopWith254) {
         EXPECT_EQ(outcome.out, rows[i].out);
         EXPECT_EQ(readFile(dirs[i].file("LIST.TXT")), rows[i].exitCode == 0 ? "a\r\n" : "a\r\nx\r\n");
         EXPECT_FALSE(fileExists(dirs[i].file(temporaryName)));
+    }
+}
+
+TEST(DosVersion, BelowThreeOneTheProgramsStopWith254) {
+    if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
+    for (const char* build : {DOS_PROGRAMS_DIR, DOS8086_PROGRAMS_DIR}) {
+        SCOPED_TRACE(build);
+        DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM"}, build};
+        expectRefusedBelowThreeOne(programs);
     }
 }
 
