@@ -5,7 +5,9 @@ instruction fails when its first byte (after the segment, lock and repeat
 prefixes) is one the 8086 lacks: 0Fh (the 286's and 386's two-byte
 opcodes), 60h-6Fh (PUSHA, BOUND, PUSH immediate, IMUL immediate, INS,
 OUTS, and the 386's FS, GS, operand- and address-size prefixes), C0h and
-C1h (shifts by an immediate), C8h and C9h (ENTER, LEAVE).
+C1h (shifts by an immediate), C8h and C9h (ENTER, LEAVE). A string
+instruction that has both a repeat prefix and a segment override fails
+too: an 8088 interrupted in the middle of it resumes without the override.
 
     opcodescan.py IMAGE.COM.elf ...
 """
@@ -13,7 +15,9 @@ import re
 import subprocess
 import sys
 
-PREFIXES = {0x26, 0x2E, 0x36, 0x3E, 0xF0, 0xF2, 0xF3}
+SEGMENT_OVERRIDES = {0x26, 0x2E, 0x36, 0x3E}
+REPEATS = {0xF2, 0xF3}
+PREFIXES = SEGMENT_OVERRIDES | REPEATS | {0xF0}
 NOT_8086 = {0x0F, 0xC0, 0xC1, 0xC8, 0xC9} | set(range(0x60, 0x70))
 
 
@@ -30,8 +34,9 @@ def instructions(elf):
 def offending(elf):
     found = []
     for address, raw, text in instructions(elf):
+        prefixes = set(raw[:next((i for i, b in enumerate(raw) if b not in PREFIXES), len(raw))])
         opcode = next((b for b in raw if b not in PREFIXES), None)
-        if opcode in NOT_8086:
+        if opcode in NOT_8086 or (prefixes & REPEATS and prefixes & SEGMENT_OVERRIDES):
             found.append("%s: %s  %s" % (address, " ".join("%02x" % b for b in raw), text))
     return found
 
@@ -41,7 +46,7 @@ def main(images):
     for elf in images:
         count = sum(1 for _ in instructions(elf))
         found = offending(elf)
-        print("%s: %d instructions, %d beyond the 8086" % (elf, count, len(found)))
+        print("%s: %d instructions, %d that an 8086 or 8088 cannot run" % (elf, count, len(found)))
         for line in found[:20]:
             print("    " + line)
         bad += len(found)
