@@ -1,8 +1,8 @@
 // Runs one DOS job in the DOSBox-X of the npm package emulators, headless
 // under Node, on an emulated CPU of the given type:
 //     node run.js JOB-DIRECTORY PROGRAM-DIRECTORY CPUTYPE SECONDS [KEYS]
-// KEYS, "FILE,MILLISECONDS,KEY...", types the keys (ctrl-pause, ctrl-c,
-// ret) that long after FILE shows on C:.
+// KEYS, "FILE,MILLISECONDS,KEY...", types the keys (so far ctrl-pause,
+// Ctrl-Break) that long after FILE shows on C:.
 // The job's files become C: and the programs' files D: (both copied into
 // the emulator's own file system), C:\RUN.BAT runs, and when it has written
 // DONE.TXT C: is copied back into the job's directory (a file DOS deleted
@@ -19,7 +19,7 @@ emulators.pathPrefix = path.dirname(require.resolve("emulators/dist/emulators.js
 
 // The emulator's key codes (GLFW's): the keys a job may type, each as the
 // keys held down together.
-const KEYS = { "ctrl-pause": [341, 284], "ctrl-c": [341, 67], "ret": [257] };
+const KEYS = { "ctrl-pause": [341, 284] };
 
 async function pressKeys(ci, codes) {
     for (const code of codes) {
