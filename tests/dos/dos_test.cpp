@@ -32,6 +32,36 @@ std::string joined(const std::vector<std::string>& args) {
     return line;
 }
 
+// A start-up row: batch lines, then a command on a C: holding LIST.TXT.
+// One that ends with 254 has refused to start and left LIST.TXT as it was;
+// one that ends with 0 has run (linedrop has dropped the line "x").
+struct StartRow {
+    std::vector<std::string> before;
+    std::string command;
+    int exitCode;
+    std::string out;
+};
+
+void expectStartOrRefusal(const std::vector<StartRow>& rows, const std::function<bool(std::vector<DosJob>&)>& run) {
+    std::vector<TempDir> dirs(rows.size());
+    std::vector<DosJob> jobs;
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        writeFile(dirs[i].file("LIST.TXT"), "a\r\nx\r\n");
+        std::vector<std::string> batch = rows[i].before;
+        for (const auto& line : dosCommand(rows[i].command)) batch.push_back(line);
+        jobs.push_back({dirs[i].path, batch});
+    }
+    ASSERT_TRUE(run(jobs));
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        SCOPED_TRACE((rows[i].before.empty() ? "" : rows[i].before[0] + ": ") + rows[i].command);
+        DosOutcome outcome = outcomeIn(dirs[i].path);
+        EXPECT_EQ(outcome.exitCode, rows[i].exitCode);
+        EXPECT_EQ(outcome.out, rows[i].out);
+        EXPECT_EQ(readFile(dirs[i].file("LIST.TXT")), rows[i].exitCode == 0 ? "a\r\n" : "a\r\nx\r\n");
+        EXPECT_FALSE(fileExists(dirs[i].file(temporaryName)));
+    }
+}
+
 // Where a row runs: the 386 images in DOSBox and on FreeDOS, the 8086
 // images there too, and the 8086 images on DOSBox-X's 8086, a CPU that
 // really has nothing of the 386.
@@ -212,29 +242,10 @@ TEST_P(Dos, AFaultInTheProgramsOwnCodeEndsWith200) {
 // so many KiB free for it.
 TEST_P(Dos, TooLittleMemoryStopsBothProgramsWith254) {
     if (onDosBox()) GTEST_SKIP() << "DOSBox gives a .COM program its whole segment, whatever memory is free";
-    const struct {
-        const char* command;
-        int exitCode;
-        const char* out;
-    } rows[] = {
-        {"D:\\LOWMEM.COM 40 D:\\LINEDROP.COM LIST.TXT x", 254, "Not enough memory.\r\n"},
-        {"D:\\LOWMEM.COM 40 D:\\UPRESUME.COM NODE1.CFG", 254, "Not enough memory.\r\n"},
-        {"D:\\LOWMEM.COM 64 D:\\LINEDROP.COM LIST.TXT x", 0, ""},
-    };
-    std::vector<TempDir> dirs(std::size(rows));
-    std::vector<DosJob> jobs;
-    for (size_t i = 0; i < dirs.size(); ++i) {
-        writeFile(dirs[i].file("LIST.TXT"), "a\r\nx\r\n");
-        jobs.push_back({dirs[i].path, dosCommand(rows[i].command)});
-    }
-    ASSERT_TRUE(run(jobs));
-    for (size_t i = 0; i < dirs.size(); ++i) {
-        SCOPED_TRACE(rows[i].command);
-        DosOutcome outcome = outcomeIn(dirs[i].path);
-        EXPECT_EQ(outcome.exitCode, rows[i].exitCode);
-        EXPECT_EQ(outcome.out, rows[i].out);
-        EXPECT_EQ(readFile(dirs[i].file("LIST.TXT")), rows[i].exitCode == 0 ? "a\r\n" : "a\r\nx\r\n");
-    }
+    expectStartOrRefusal({{{}, "D:\\LOWMEM.COM 40 D:\\LINEDROP.COM LIST.TXT x", 254, "Not enough memory.\r\n"},
+                          {{}, "D:\\LOWMEM.COM 40 D:\\UPRESUME.COM NODE1.CFG", 254, "Not enough memory.\r\n"},
+                          {{}, "D:\\LOWMEM.COM 64 D:\\LINEDROP.COM LIST.TXT x", 0, ""}},
+                         [&](std::vector<DosJob>& jobs) { return run(jobs); });
 }
 
 // A linedrop case: the bytes of LIST.TXT, what else lies in the directory
@@ -394,42 +405,16 @@ TEST(DosBoxX, CtrlBreakDuringACopyOnAnEightySix) {
 // under an older DOS they say so and end with 254 before they touch a
 // file; DOS 3.1 itself runs them. DOSBox can report any version. Both
 // builds' start-ups, each its own.
-void expectRefusedBelowThreeOne(const DosPrograms& programs) {
-    struct Row {
-        const char* version;
-        std::string command;
-        int exitCode;
-        std::string out;
-    } rows[] = {
-        {"2 11", "D:\\LINEDROP.COM LIST.TXT x", 254, "This program needs DOS 3.1 or later.\r\n"},
-        {"3 0", "D:\\UPRESUME.COM NODE1.CFG", 254, "This program needs DOS 3.1 or later.\r\n"},
-        {"3 10", "D:\\LINEDROP.COM LIST.TXT x", 0, ""},
-    };
-    std::vector<TempDir> dirs(std::size(rows));
-    std::vector<DosJob> jobs;
-    for (size_t i = 0; i < dirs.size(); ++i) {
-        writeFile(dirs[i].file("LIST.TXT"), "a\r\nx\r\n");
-        std::vector<std::string> batch = {std::string("ver set ") + rows[i].version};
-        for (const auto& line : dosCommand(rows[i].command)) batch.push_back(line);
-        jobs.push_back({dirs[i].path, batch});
-    }
-    ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
-    for (size_t i = 0; i < dirs.size(); ++i) {
-        SCOPED_TRACE(rows[i].version);
-        DosOutcome outcome = outcomeIn(dirs[i].path);
-        EXPECT_EQ(outcome.exitCode, rows[i].exitCode);
-        EXPECT_EQ(outcome.out, rows[i].out);
-        EXPECT_EQ(readFile(dirs[i].file("LIST.TXT")), rows[i].exitCode == 0 ? "a\r\n" : "a\r\nx\r\n");
-        EXPECT_FALSE(fileExists(dirs[i].file(temporaryName)));
-    }
-}
-
 TEST(DosVersion, BelowThreeOneTheProgramsStopWith254) {
     if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
     for (const char* build : {DOS_PROGRAMS_DIR, DOS8086_PROGRAMS_DIR}) {
         SCOPED_TRACE(build);
         DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM"}, build};
-        expectRefusedBelowThreeOne(programs);
+        const std::string needsThreeOne = "This program needs DOS 3.1 or later.\r\n";
+        expectStartOrRefusal({{{"ver set 2 11"}, "D:\\LINEDROP.COM LIST.TXT x", 254, needsThreeOne},
+                              {{"ver set 3 0"}, "D:\\UPRESUME.COM NODE1.CFG", 254, needsThreeOne},
+                              {{"ver set 3 10"}, "D:\\LINEDROP.COM LIST.TXT x", 0, ""}},
+                             [&](std::vector<DosJob>& jobs) { return runInDosBox(jobs, programs.dir.path); });
     }
 }
 
