@@ -5,7 +5,8 @@
 # (which refuses any instruction an 8086 lacks) and GNU ld links it with
 # the .COM layout of platform/dos/com.ld. Usage:
 #   build-com8086.sh OUTPUT.COM WORKDIR SOURCE ...
-# A .S source is 8086 assembly as it stands. Prints the image's size.
+# A .S source is 8086 assembly as it stands. Prints the image's size and
+# the stack's room.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 output=$1 work=$2
@@ -30,4 +31,5 @@ done
 elf="$work/$(basename "$output").elf"
 ld -m elf_i386 --no-warn-rwx-segments -T "$here/../dos/com.ld" -Map "$elf.map" -o "$elf" "${objects[@]}"
 objcopy -O binary "$elf" "$output"
-echo "$(basename "$output"): $(stat -c %s "$output") bytes"
+bss_end=$((16#$(nm "$elf" | awk '$3 == "bssEnd" {print $1}')))
+echo "$(basename "$output"): $(stat -c %s "$output") bytes, $((0xFFFE - bss_end)) bytes left for the stack (8086)"
