@@ -106,29 +106,22 @@ __mspabi_remu:
         movw    %dx, msp_r12
         ret
 
-/* r12:r13 shifted by r14 bits: right (logical, arithmetic) and left. */
-        .globl  __mspabi_srll, __mspabi_sral, __mspabi_slll
-__mspabi_srll:
+/* r12:r13 shifted by r14 bits: right (logical, arithmetic) and left, one
+   bit a step through DX:AX: first the shift of the word whose outgoing bit
+   moves on into the other, then the other's rotate through the carry. */
+        .macro  shift32 name, shift, rotate
+        .globl  \name
+\name:
         call    shiftOperands
         jcxz    2f
-1:      shrw    $1, %dx
-        rcrw    $1, %ax
+1:      \shift
+        \rotate
         loop    1b
 2:      jmp     shiftResult
-__mspabi_sral:
-        call    shiftOperands
-        jcxz    2f
-1:      sarw    $1, %dx
-        rcrw    $1, %ax
-        loop    1b
-2:      jmp     shiftResult
-__mspabi_slll:
-        call    shiftOperands
-        jcxz    2f
-1:      shlw    $1, %ax
-        rclw    $1, %dx
-        loop    1b
-2:      jmp     shiftResult
+        .endm
+        shift32 __mspabi_srll, "shrw $1, %dx", "rcrw $1, %ax"
+        shift32 __mspabi_sral, "sarw $1, %dx", "rcrw $1, %ax"
+        shift32 __mspabi_slll, "shlw $1, %ax", "rclw $1, %dx"
 
 shiftOperands:
         movw    msp_r12, %ax
