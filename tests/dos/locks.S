@@ -17,11 +17,7 @@
 #                 held a lock, and per program end (4Ch): AX, BX, CX, DX,
 #                 SI, DI as the program gave them, and the handles holding
 #                 the lock afterwards (a bit each, handles 0 to 15).
-        .code16
-        .arch   i8086,jumps
-        .text
         .include "tsrtools.inc"
-        .globl _start
 _start:
         jmp     install
 

@@ -9,11 +9,7 @@
 # .COM program into the largest free block, so the program gets about KIB
 # KiB. Ends with the program's exit code; with 253 when memory could not
 # be arranged so, or the program could not be run.
-        .code16
-        .arch   i8086,jumps
-        .text
         .include "tsrtools.inc"
-        .globl _start
 _start:
         movw    $4096, %sp              # the stack within the block kept
         movw    $0x4A00, %ax            # keep 4 KiB (256 paragraphs) of this block

@@ -4,11 +4,7 @@
 # function FN (two hex digits), before DOS has done any of it: QEMU's
 # isa-debug-exit port ends the emulator at once, as a power cut would,
 # leaving the disk image as DOS had written it up to then.
-        .code16
-        .arch   i8086,jumps
-        .text
         .include "tsrtools.inc"
-        .globl _start
 _start:
         jmp     install
 
