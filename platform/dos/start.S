@@ -27,53 +27,24 @@ comStart:
     jz .LnoCpu
     cmpw $0xF000, %ax
     je .LnoCpu
-    checkDosAndMemory .LnoDos, .LnoMemory
+    checkDosAndMemory noDos, noMemory
     movw %sp, %cs:stackTop
-    movw $bssStart, %di
-    movw $bssEnd, %cx
-    subw %di, %cx
-    xorb %al, %al
-    rep stosb
+    clearBss
     movzwl %sp, %esp
     calll comMain           /* sets up the handlers, runs the program, exits */
 .LnoCpu:
     movw $cpuMessage, %dx
-    jmp .LrefuseStart
-.LnoDos:
-    movw $dosMessage, %dx
-    jmp .LrefuseStart
-.LnoMemory:
-    movw $memoryMessage, %dx
-.LrefuseStart:
-    movb $0x09, %ah
-    int $0x21
-    movw $(0x4C00 | exitCannotRun), %ax
-    int $0x21
+    jmp refuseStart
+    refusals
 
 stackTop: .word 0xFFFE      /* where DOS put the stack: the top of our memory */
 
 cpuMessage:    .ascii "This program needs an 80386 or later.\r\n$"
     startMessages
 
-/* INT 0 and INT 6: a fault in the program's own code. Say so and end,
-   rather than hang. */
-    .globl divideErrorHandler, invalidOpcodeHandler
-divideErrorHandler:
-    movw $divideMessage, %dx
-    jmp .Lcrash
-invalidOpcodeHandler:
-    movw $opcodeMessage, %dx
-.Lcrash:
-    pushw %cs
-    popw %ds
-    pushw %cs
-    popw %es
-    pushw %cs
-    popw %ss
-    movw %cs:stackTop, %sp  /* whatever the stack held is of no use now */
+/* INT 0 and INT 6: a fault in the program's own code. */
+    faultReport
     movzwl %sp, %esp
-    movb $0x09, %ah
-    int $0x21
     pushl $exitOwnFault
     calll comExit
 

@@ -15,22 +15,9 @@ comStart:
         cld
         checkDosAndMemory noDos, noMemory
         movw    %sp, %cs:stackTop
-        movw    $bssStart, %di
-        movw    $bssEnd, %cx
-        subw    %di, %cx
-        xorb    %al, %al
-        rep stosb
+        clearBss
         call    comMain                 /* sets up the handlers, runs the program, exits */
-noDos:
-        movw    $dosMessage, %dx
-        jmp     refuseStart
-noMemory:
-        movw    $memoryMessage, %dx
-refuseStart:
-        movb    $0x09, %ah
-        int     $0x21
-        movw    $(0x4C00 | exitCannotRun), %ax
-        int     $0x21
+        refusals
 
         /* The data, out of the code sections, which hold instructions only
            (the images' opcode scan reads them all as code). */
@@ -40,25 +27,9 @@ refuseStart:
 stackTop:       .word 0xFFFE
         .text
 
-/* INT 0 and INT 6: a fault in the program's own code. Say so and end,
-   rather than hang. (An 8086 has no INT 6: its undefined opcodes run as
-   other instructions.) */
-        .globl  divideErrorHandler, invalidOpcodeHandler
-divideErrorHandler:
-        movw    $divideMessage, %dx
-        jmp     crash
-invalidOpcodeHandler:
-        movw    $opcodeMessage, %dx
-crash:
-        pushw   %cs
-        popw    %ds
-        pushw   %cs
-        popw    %es
-        pushw   %cs
-        popw    %ss
-        movw    %cs:stackTop, %sp       /* whatever the stack held is of no use now */
-        movb    $0x09, %ah
-        int     $0x21
+/* INT 0 and INT 6: a fault in the program's own code. (An 8086 has no
+   INT 6: its undefined opcodes run as other instructions.) */
+        faultReport
         movw    $exitOwnFault, msp_r12
         call    comExit
 

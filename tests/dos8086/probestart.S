@@ -1,16 +1,13 @@
 /* The start and the one output routine of the 8086 translation's probe
    (entryprobe.cpp): the .bss cleared, probeMain called, exit code 0. */
+        .include "startshared.inc"
         .code16
         .arch   i8086,jumps
         .section .startup, "ax"
         .globl  comStart
 comStart:
         cld
-        movw    $bssStart, %di
-        movw    $bssEnd, %cx
-        subw    %di, %cx
-        xorb    %al, %al
-        rep stosb
+        clearBss
         call    _Z9probeMainv
         movw    $0x4C00, %ax
         int     $0x21
