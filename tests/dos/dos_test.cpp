@@ -373,7 +373,7 @@ TEST(DosBoxX, TheTranslatedProbesOnAnEightySixWriteWhatTheyShould) {
 
 // Ctrl-Break typed on DOSBox-X's 8086 while the 8086 UPRESUME.COM copies a
 // large upload: the copy and its record are completed, "^C" shows under
-// the banner in the program's colours, and the run ends with 255. (DOSBox's
+// the banner, and the run ends with 255. (DOSBox's
 // own DOS acts on no Ctrl-Break or Ctrl-C during file calls, so linedrop's
 // and Ctrl-C's rows are FreeDOS's: FreeDos.CtrlBreakAndCtrlC...)
 TEST(DosBoxX, CtrlBreakDuringACopyOnAnEightySix) {
@@ -394,11 +394,7 @@ TEST(DosBoxX, CtrlBreakDuringACopyOnAnEightySix) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_TRUE(node.get("RESUME/A.ZIP") == partialBytes(size));
     EXPECT_EQ(node.get("PCB/RESCUE.LOG"), Node::record("A.ZIP", size));
-    ScreenCells screen{node.get("SCREEN.BIN")};
-    ASSERT_EQ(screen.bytes.size(), 4002u);
-    EXPECT_EQ(screen.text(2), " Now checking for resume files");
-    EXPECT_EQ(screen.text(3), "^C");
-    EXPECT_EQ(screen.colours(3, 0), 0x08);
+    expectBreakShownAfterBanner(node.get("SCREEN.BIN"));
 }
 
 // Both programs need DOS 3.1 (create new file, region locks, TRUENAME):

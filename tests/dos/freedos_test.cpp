@@ -213,16 +213,6 @@ void largeRescue(Node& node, FreeDosJob& job, const char* key) {
     job.keys = {banner, false, 0.3, {key}};
 }
 
-// Ctrl-Break is taken up at the next screen line: "^C" in the program's
-// colours (dark grey) on the line after the banner, where the cursor was.
-void breakShownAfterBanner(const Node& node) {
-    ScreenCells screen{node.get("SCREEN.BIN")};
-    ASSERT_EQ(screen.bytes.size(), 4002u);
-    EXPECT_EQ(screen.text(2), " Now checking for resume files");
-    EXPECT_EQ(screen.text(3), "^C");
-    EXPECT_EQ(screen.colours(3, 0), 0x08);
-}
-
 TEST_P(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
     std::string bigList;
     for (int i = 0; bigList.size() < (12u << 20); ++i) {
@@ -260,7 +250,7 @@ TEST_P(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
          [](const Node& node, const TempDir&) {
              EXPECT_TRUE(node.get("RESUME/A.ZIP") == partialBytes(largeUpload));
              EXPECT_EQ(node.get("PCB/RESCUE.LOG"), Node::record("A.ZIP", largeUpload));
-             breakShownAfterBanner(node);
+             expectBreakShownAfterBanner(node.get("SCREEN.BIN"));
          }},
         // Keys typed ahead are gone with the "^C": the program after it in
         // the batch gets none of them. Those before the Ctrl-Break the BIOS
@@ -272,7 +262,7 @@ TEST_P(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
          },
          "D:\\UPRESUME.COM NODE1.CFG", 255, "",
          [](const Node& node, const TempDir&) {
-             breakShownAfterBanner(node);
+             expectBreakShownAfterBanner(node.get("SCREEN.BIN"));
              EXPECT_EQ(node.get("KEYS.TXT"), "");
          }},
         {"Ctrl-C during a long copy: the incomplete copy is deleted",
@@ -283,7 +273,7 @@ TEST_P(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
              EXPECT_TRUE(node.get("UP/A.ZIP") == partialBytes(largeUpload));
          }},
         {"Ctrl-Break while the banner shows", longScan("ctrl-pause"), "D:\\UPRESUME.COM NODE1.CFG", 255, "",
-         [](const Node& node, const TempDir&) { breakShownAfterBanner(node); }},
+         [](const Node& node, const TempDir&) { expectBreakShownAfterBanner(node.get("SCREEN.BIN")); }},
         {"Ctrl-C while the banner shows", longScan("ctrl-c"), "D:\\UPRESUME.COM NODE1.CFG", 255, "", nullptr},
         {"Ctrl-Break during linedrop's rewrite", rewriting("ctrl-pause"), "D:\\LINEDROP.COM LIST.TXT OLD", 255, "",
          keptLines},

@@ -4,6 +4,7 @@
 // left. DOSBox runs jobs (dosbox.h), and so does FreeDOS under QEMU
 // (freedos.h).
 #pragma once
+#include <gtest/gtest.h>
 #include <stddef.h>
 
 #include <functional>
@@ -84,3 +85,14 @@ struct ScreenCells {
     int cursorRow() const { return static_cast<unsigned char>(bytes[4001]); }
     int cursorColumn() const { return static_cast<unsigned char>(bytes[4000]); }
 };
+
+// upresume takes up a Ctrl-Break at its next screen line: "^C" in the
+// program's colours (dark grey) on the line after the banner, where the
+// cursor was. screen: what SCREEN.COM left in SCREEN.BIN.
+inline void expectBreakShownAfterBanner(const std::string& screen) {
+    ScreenCells cells{screen};
+    ASSERT_EQ(cells.bytes.size(), 4002u);
+    EXPECT_EQ(cells.text(2), " Now checking for resume files");
+    EXPECT_EQ(cells.text(3), "^C");
+    EXPECT_EQ(cells.colours(3, 0), 0x08);
+}
