@@ -37,28 +37,21 @@ size_t loneLineEnd(const char* bytes, size_t count) {
     return count;
 }
 
-bool sameAt(const char* bytes, const char* pattern, size_t length) {
-    for (size_t k = 0; k < length; ++k) {
-        if (bytes[k] != pattern[k]) return false;
-    }
-    return true;
-}
-
-size_t firstPlace(const char* bytes, size_t count, const char* pattern, size_t length) {
-    for (size_t i = 0; i + length <= count; ++i) {
-        if (sameAt(bytes + i, pattern, length)) return i;
-    }
-    return count;
-}
-
-int sign(int value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
-
 int compareBytes(const char* a, const char* b, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
     }
     return 0;
 }
+
+size_t firstPlace(const char* bytes, size_t count, const char* pattern, size_t length) {
+    for (size_t i = 0; i + length <= count; ++i) {
+        if (compareBytes(bytes + i, pattern, length) == 0) return i;
+    }
+    return count;
+}
+
+int sign(int value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
 
 void putText(const char* text) {
     while (*text != '\0') putChar(*text++);
