@@ -81,8 +81,8 @@ def main():
             write(os.path.join(drive, "PCB", "LOG%d.TXT" % mib),
                   b"E %d 38400 bps 3324 cps 0 errors 6 1024 C:\\UP\\A%d.ZIP 1177\r\n" % (mib << 20, mib))
             for run in range(RUNS):
-                for suffix in BUILDS:
-                    tag = "%d_%d%s" % (mib, run, "AB"[BUILDS.index(suffix)])  # L16_4A.TXT: 386, run 4
+                for letter, suffix in zip("AB", BUILDS):
+                    tag = "%d_%d%s" % (mib, run, letter)  # L16_4A.TXT: 386, run 4
                     for program, output in (("D:\\LI%s WORK.TXT %s" % (suffix, DROP), "L"),
                                             ("D:\\BAREIO WORK.TXT", "B")):
                         batch += ["copy LIST%d.TXT WORK.TXT > NUL" % mib, "D:\\TICKS >> T.TXT", program,
