@@ -83,10 +83,6 @@ class Dos : public testing::TestWithParam<Tier> {
     void SetUp() override {
         std::string why;
         if (onDosBoxX() && !dosBoxXAvailable(&why)) GTEST_SKIP() << why;
-        // Seen here: sharing two cores with other emulators, DOSBox-X's
-        // WebAssembly build stops on a RuntimeError of its own in most long
-        // jobs, on every attempt. Its short rows (DosBoxX.*) run anyway.
-        if (onDosBoxX() && usableCores() < 4) GTEST_SKIP() << "the DOSBox-X rows of the tiers need 4 cores or more";
         if (onDosBox() && !dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
         if (onFreeDos() && freeDosFloppy(&why).empty()) GTEST_SKIP() << why;
         if (GetParam() == Tier::dosBox || GetParam() == Tier::freeDos) return;
@@ -453,9 +449,6 @@ TEST_P(Dos, UpresumeMatchesTheLinuxBuild) {
 // 255 in names of its host directories with 3, as no DOS does: there only
 // the punctuation is an upload.
 TEST_P(Dos, EveryByteOfANameWorksOrIsPathNotFound) {
-    // Its one long job (34 runs, 150 copies) is what DOSBox-X's WebAssembly
-    // build stops on, with a RuntimeError of its own, on a loaded machine.
-    if (onDosBoxX()) GTEST_SKIP() << "DOSBox-X stops on this row's long job on a loaded machine";
     Node node;
     node.upload("A.ZIP", 900);
     node.put("HANDOFF.TXT", node.get("PCB/CONFKRV.1"));

@@ -1,5 +1,6 @@
 #include "dosboxx.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include "run.h"
@@ -31,11 +32,16 @@ bool runInDosBoxX(std::vector<DosJob>& jobs, const std::string& programFolder, c
         std::string command = "cd " + shellQuoted(runnerFolder) + " && timeout -k 5 150 node run.js " +
                               shellQuoted(job.directory) + " " + shellQuoted(programFolder) + " " + cputype +
                               " 120 " + shellQuoted(job.typedKeys) + " > " + shellQuoted(log) + " 2>&1";
-        // The emulator (WebAssembly) now and then stops on a RuntimeError of
-        // its own, on a loaded machine; the job then runs again from the
-        // files it was given, since run.js copies C: back only at its end.
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            if (system(command.c_str()) == 0 || readFile(log).find("RuntimeError") == std::string::npos) break;
+        // run.js keeps the emulator off the one stop of its own that was
+        // seen (a RuntimeError while DOS closes a written file). Should the
+        // WebAssembly build stop on another, the job runs once more from the
+        // files it was given (run.js copies C: back only at its end), and
+        // says so on standard output (scripts/test.sh lists them).
+        size_t stop = std::string::npos;
+        if (system(command.c_str()) != 0 && (stop = readFile(log).find("RuntimeError")) != std::string::npos) {
+            printf("[ TRIED AGAIN ] a DOSBox-X job whose emulator stopped: %s\n", readFile(log).substr(stop, 200).c_str());
+            fflush(stdout);
+            system(command.c_str());
         }
         return dosJobCameToItsEnd(job, log);
     });

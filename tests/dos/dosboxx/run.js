@@ -17,6 +17,43 @@ const [jobDirectory, programDirectory, cputype, seconds, keySpec] = process.argv
 const emulators = globalThis.emulators;
 emulators.pathPrefix = path.dirname(require.resolve("emulators/dist/emulators.js")) + "/";
 
+// This DOSBox-X build gives the event loop its turn (an Asyncify unwind of
+// the whole WebAssembly stack) in syncSleep, once 24 ms have passed since
+// Module.last_wakeup. Closing a host file that was written asks DOS for the
+// date and time through a nested real-mode int 21h (LocalFile::Close,
+// UpdateLocalDateTime, CALLBACK_RunRealInt), and a turn taken in there does
+// not come back: "RuntimeError: null function or function signature
+// mismatch" in DOS_CloseFile. It meets a program whose redirected output
+// DOS closes at its end about once in three runs. So last_wakeup, read only
+// to decide on that turn, looks fresh while LocalFile::Close is on the
+// stack: the turn comes a moment later, after the close. The setter on
+// Object.prototype catches the module's first assignment, at its start.
+const symbols = fs.readFileSync(emulators.pathPrefix + "wdosbox-x.js.symbols", "latin1");
+const closeSymbol = /^(\d+):LocalFile::Close\(\)$/m.exec(symbols);
+if (!closeSymbol) throw new Error("wdosbox-x.js.symbols names no LocalFile::Close()");
+const closeFrame = "wasm-function[" + closeSymbol[1] + "]";
+function closingAHostFile() {
+    const limit = Error.stackTraceLimit;
+    Error.stackTraceLimit = 16;  // the close is 8 frames below this one
+    const stack = new Error().stack;
+    Error.stackTraceLimit = limit;
+    return stack.includes(closeFrame);
+}
+Object.defineProperty(Object.prototype, "last_wakeup", {
+    configurable: true,
+    set(first) {
+        let lastWakeup = first;
+        Object.defineProperty(this, "last_wakeup", {
+            get() {
+                const now = Date.now();
+                return now - lastWakeup >= 24 && closingAHostFile() ? now : lastWakeup;
+            },
+            set(value) { lastWakeup = value; },
+        });
+        delete Object.prototype.last_wakeup;
+    },
+});
+
 // The emulator's key codes (GLFW's): the keys a job may type, each as the
 // keys held down together.
 const KEYS = { "ctrl-pause": [341, 284] };
