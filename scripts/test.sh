@@ -24,6 +24,6 @@ awk '/^\[ RUN      \] / { test = $4 }
      /: Skipped$/ { getline why; reasons[why] = reasons[why] "\n    " test }
      /^\[ TRIED AGAIN \]/ { again[test] = 1 }
      END { for (why in reasons) printf "Skipped, %s:%s\n", why, reasons[why]
-           for (test in again) printf "An emulator job ran twice (the first stood still) in %s\n", test }' \
+           for (test in again) printf "An emulator job ran twice (the first did not come to its end) in %s\n", test }' \
   Testing/Temporary/LastTest.log
 exit $status

@@ -1,6 +1,5 @@
 #include "dosboxx.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 
 #include "run.h"
@@ -37,11 +36,13 @@ bool runInDosBoxX(std::vector<DosJob>& jobs, const std::string& programFolder, c
         // WebAssembly build stop on another, the job runs once more from the
         // files it was given (run.js copies C: back only at its end), and
         // says so on standard output (scripts/test.sh lists them).
-        size_t stop = std::string::npos;
-        if (system(command.c_str()) != 0 && (stop = readFile(log).find("RuntimeError")) != std::string::npos) {
-            printf("[ TRIED AGAIN ] a DOSBox-X job whose emulator stopped: %s\n", readFile(log).substr(stop, 200).c_str());
-            fflush(stdout);
-            system(command.c_str());
+        if (system(command.c_str()) != 0) {
+            std::string output = readFile(log);
+            size_t stop = output.find("RuntimeError");
+            if (stop != std::string::npos) {
+                sayTriedAgain("a DOSBox-X job whose emulator stopped: " + output.substr(stop, 200));
+                system(command.c_str());
+            }
         }
         return dosJobCameToItsEnd(job, log);
     });

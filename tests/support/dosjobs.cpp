@@ -72,6 +72,11 @@ bool dosJobCameToItsEnd(const DosJob& job, const std::string& emulatorFolder) {
     return false;
 }
 
+void sayTriedAgain(const std::string& why) {
+    printf("[ TRIED AGAIN ] %s\n", why.c_str());
+    fflush(stdout);
+}
+
 unsigned usableCores() {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) != 0) return std::max(1u, std::thread::hardware_concurrency());

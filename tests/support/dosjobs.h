@@ -40,6 +40,10 @@ std::string dosRunBatch(const std::vector<std::string>& lines);
 // left on C: and the end of the emulator's .log files go to standard error.
 bool dosJobCameToItsEnd(const DosJob& job, const std::string& emulatorFolder);
 
+// Says on standard output that a job runs once more, and why: the marker
+// scripts/test.sh lists after the summary.
+void sayTriedAgain(const std::string& why);
+
 // The cores this process may run on (taskset and CI limits included).
 unsigned usableCores();
 

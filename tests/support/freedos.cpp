@@ -362,8 +362,7 @@ bool runOne(FreeDosJob& freeDosJob, const std::string& programDisk) {
     if (!floppy.empty()) copyDirectory(floppy, floppy + ".given");
     bool done = runOnce(freeDosJob, programDisk);
     if (!done) {
-        printf("[ TRIED AGAIN ] a FreeDOS job that did not come to its end (its account is above)\n");
-        fflush(stdout);
+        sayTriedAgain("a FreeDOS job that did not come to its end (its account is above)");
         copyDirectory(directory + ".given", directory);
         if (!floppy.empty()) copyDirectory(floppy + ".given", floppy);
         done = runOnce(freeDosJob, programDisk);
