@@ -23,5 +23,11 @@ void lockTakeFile(FileLock& lock, const TextLine& name) {
 
 void lockGiveFile(FileLock& lock) {
     lockGive(lock.handle);
+    // DOSBox's disk-image drives keep the sector a handle last read and
+    // write it back at its close: the lock's handle read the file's first
+    // sector when it was opened, before the file was rewritten through
+    // another handle. A seek to the start reads that sector as it is now.
+    uint64_t position;
+    checkIo(operationSeek, dosSeek(lock.handle, 0, dosFromStart, &position));
     checkIo(operationClose, dosClose(lock.handle));
 }

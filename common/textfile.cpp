@@ -22,6 +22,7 @@ void startFile(TextFile& file, DosHandle handle, TextMode mode, bool standardHan
     file.start = 0;
     file.end = 0;
     file.flushed = 0;
+    file.windowAt = 0;
 }
 
 // Starts writing on a handle just opened for name (standard output for the
@@ -114,11 +115,14 @@ bool textOpenReadWholeIfPresent(TextFile& file, const TextLine& name) {
     return true;
 }
 
-void textRewind(TextFile& file) {
+uint64_t textReadPosition(const TextFile& file) { return file.windowAt + file.start; }
+
+void textSeekRead(TextFile& file, uint64_t position) {
     requireMode(file, textReading);
-    uint64_t position;
-    checkIo(operationSeek, dosSeek(file.handle, 0, dosFromStart, &position));
+    uint64_t reached;
+    checkIo(operationSeek, dosSeek(file.handle, static_cast<int64_t>(position), dosFromStart, &reached));
     file.textEnded = false;
+    file.windowAt = reached;
     file.start = 0;
     file.end = 0;
 }
@@ -150,11 +154,17 @@ void textEmpty(TextFile& file, const TextLine& name) {
     requireMode(file, textWriting);
     if (file.standardHandle) return;
     checkIo(operationTruncate, dosTruncate(file.handle));
+    uint64_t size;
+    checkIo(operationSeek, dosSeek(file.handle, 0, dosFromEnd, &size));
     // DOS writes a file's directory entry only when the file is closed:
     // until then a power cut would leave the old size over clusters
     // already freed.
     checkIo(operationClose, dosClose(file.handle));
-    checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &file.handle));
+    if (size == 0) {
+        checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &file.handle));
+    } else {
+        checkIo(operationCreate, dosCreate(name.chars, name.length, &file.handle));
+    }
 }
 
 void textAppend(TextFile& file, const TextLine& name) {
@@ -189,6 +199,7 @@ void textFill(TextFile& file) {
     if (file.textEnded) return;
     if (file.start > 0) {
         moveBytes(file.buffer, file.buffer + file.start, file.end - file.start);
+        file.windowAt += file.start;
         file.end -= file.start;
         file.start = 0;
     }
@@ -255,18 +266,6 @@ void textFlush(TextFile& file) {
 }
 
 uint64_t textWritten(const TextFile& file) { return file.flushed + file.end; }
-
-void textCutBack(TextFile& file, uint64_t length) {
-    if (length >= file.flushed) {
-        file.end = static_cast<size_t>(length - file.flushed);
-        return;
-    }
-    file.end = 0;
-    uint64_t position;
-    checkIo(operationSeek, dosSeek(file.handle, static_cast<int64_t>(length), dosFromStart, &position));
-    checkIo(operationTruncate, dosTruncate(file.handle));
-    file.flushed = length;
-}
 
 void textDelete(const TextLine& name) { checkIo(operationDelete, dosDelete(name.chars, name.length)); }
 

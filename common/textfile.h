@@ -34,6 +34,7 @@ struct TextFile {
     size_t start;       // reading: the unread text is buffer[start, end)
     size_t end;         // writing: the pending bytes are buffer[0, end)
     uint64_t flushed;   // writing: bytes already handed to the file
+    uint64_t windowAt;  // reading: the file offset of buffer[0]
     char buffer[textBufferSize];
 };
 
@@ -45,8 +46,9 @@ void textOpenReadWhole(TextFile& file, const TextLine& name);
 // The same for a file that may not exist: false, with nothing opened, when
 // there is none.
 bool textOpenReadWholeIfPresent(TextFile& file, const TextLine& name);
-// Reads the file again from its start.
-void textRewind(TextFile& file);
+// Where in the file the window starts, and reading again from there.
+uint64_t textReadPosition(const TextFile& file);
+void textSeekRead(TextFile& file, uint64_t position);
 // Creates a file, or empties an existing one, for writing.
 void textCreate(TextFile& file, const TextLine& name);
 // Creates a file for appending (as textAppend) only if none exists under
@@ -58,7 +60,9 @@ bool textCreateNew(TextFile& file, const TextLine& name);
 void textOpenRewrite(TextFile& file, const TextLine& name);
 // Empties a file opened by textOpenRewrite under that name. The emptied
 // file is closed and opened again before anything is written, so that it
-// reaches the disk as empty.
+// reaches the disk as empty. Where the drive does not cut a file short
+// (DOSBox's disk-image drives ignore the 0-byte write that cuts it), it is
+// created anew under its name instead, which empties it there too.
 void textEmpty(TextFile& file, const TextLine& name);
 // Opens an existing file for writing at its end. A disk file is locked
 // against the other programs that change it (filelock.h) until it is
@@ -100,8 +104,6 @@ void textWriteLine(TextFile& file, const TextLine& line);
 void textFlush(TextFile& file);
 // How many bytes have been written to the file, pending ones included.
 uint64_t textWritten(const TextFile& file);
-// Takes back what was written after the first length bytes.
-void textCutBack(TextFile& file, uint64_t length);
 
 // Deletes a file by name.
 void textDelete(const TextLine& name);

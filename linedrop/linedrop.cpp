@@ -85,37 +85,45 @@ void skipLineFeed() {
     if (!textAtEnd(run.target) && textUnread(run.target)[0] == '\n') textConsume(run.target, 1);
 }
 
-// A line that fills the whole buffer: it is written out as it streams by
-// and taken back from the temporary file if the drop text turns up later.
-void filterLongLine() {
+// Passes over a line that fills the whole buffer, up to and past its line
+// end, writing it to the temporary file with CR LF when write is set.
+// Without write, tells whether the drop text stands in it.
+bool passLongLine(bool write) {
     TextFile& in = run.target;
-    const uint64_t lineStart = textWritten(run.temporary);
     const size_t overlap = run.dropText.length - 1;  // a match may straddle two fills
-    bool dropped = false;
+    bool holdsDropText = false;
     for (;;) {
         const char* chars = textUnread(in);
         size_t count = textUnreadCount(in);
         size_t lineEnd = findLineEnd(chars, count);
         bool lineEnds = lineEnd < count || textWindowEndsText(in);
         size_t searched = lineEnds ? lineEnd : count;
-        if (!dropped && findDropText(chars, searched) < searched) {
-            dropped = true;
-            textCutBack(run.temporary, lineStart);
-        }
+        if (!write && !holdsDropText) holdsDropText = findDropText(chars, searched) < searched;
         if (lineEnds) {
-            if (!dropped) {
+            if (write) {
                 textWrite(run.temporary, chars, lineEnd);
                 textWriteLineEnd(run.temporary);
             }
             textConsume(in, lineEnd < count ? lineEnd + 1 : count);
             if (lineEnd < count && chars[lineEnd] == '\r') skipLineFeed();
-            return;
+            return holdsDropText;
         }
         size_t passed = count > overlap ? count - overlap : 0;
-        if (!dropped) textWrite(run.temporary, chars, passed);
+        if (write) textWrite(run.temporary, chars, passed);
         textConsume(in, passed);
         textFill(in);
     }
+}
+
+// A line too long for the buffer is read through once to learn whether it
+// is dropped, and a kept one once more to copy it. Nothing written to the
+// temporary file is ever taken back: DOSBox's disk-image drives do not cut
+// a file short, and would leave what was taken back in it.
+void filterLongLine() {
+    const uint64_t lineStart = textReadPosition(run.target);
+    if (passLongLine(false)) return;
+    textSeekRead(run.target, lineStart);
+    passLongLine(true);
 }
 
 // The whole lines at the front of the window (up to its last CR or LF, or
@@ -178,7 +186,7 @@ void refuseToEmptyTheOnlyCopy() {
     bool onlyCopy = targetStartsTemporary();
     textClose(run.temporary);
     if (onlyCopy) fatalIoError(operationCreate, dosFileExists);
-    textRewind(run.target);
+    textSeekRead(run.target, 0);
 }
 
 void refuseWithUsage() {

@@ -165,7 +165,9 @@ uint16_t dosSeek(DosHandle handle, int64_t offset, DosSeekOrigin origin, uint64_
 }
 
 uint16_t dosTruncate(DosHandle handle) {
-    if (uint16_t injected = injectedError(faultTruncate)) return injected;
+    FaultOutcome injected = injectedFault(faultTruncate);
+    if (injected.error != 0) return injected.error;
+    if (injected.uncut) return 0;
     off_t here = lseek(handle, 0, SEEK_CUR);
     if (here < 0 || ftruncate(handle, here) != 0) return dosErrorFromErrno(errno, faultTruncate);
     return 0;

@@ -19,6 +19,7 @@ struct FaultSchedule {
     unsigned long ordinal;
     uint16_t error;
     bool shortWrite;
+    bool uncut;
     bool raiseBreak;
     bool crash;
     bool lockHeld;
@@ -53,6 +54,7 @@ void parseSchedule() {
     }
     schedule.ordinal = ordinal;
     schedule.shortWrite = strcmp(what, "short") == 0;
+    schedule.uncut = strcmp(what, "uncut") == 0;
     schedule.raiseBreak = strcmp(what, "break") == 0;
     schedule.crash = strcmp(what, "crash") == 0;
     schedule.lockHeld = strcmp(what, "held") == 0;
@@ -62,7 +64,11 @@ void parseSchedule() {
         abort();
     }
     if (schedule.noWait) return;  // no fault at all: only the waits change
-    if (!schedule.shortWrite && !schedule.raiseBreak && !schedule.crash && !schedule.lockHeld) {
+    if (schedule.uncut && schedule.kind != faultTruncate) {
+        fprintf(stderr, "dosfault: only a truncate can be uncut: '%s'\n", text);
+        abort();
+    }
+    if (!schedule.shortWrite && !schedule.uncut && !schedule.raiseBreak && !schedule.crash && !schedule.lockHeld) {
         schedule.error = static_cast<uint16_t>(atoi(what));
     }
     schedule.active = true;
@@ -72,7 +78,7 @@ void parseSchedule() {
 
 FaultOutcome injectedFault(FaultKind kind) {
     if (!schedule.parsed) parseSchedule();
-    FaultOutcome outcome{0, false, false};
+    FaultOutcome outcome{0, false, false, false};
     if (!schedule.active || (!schedule.anyKind && kind != schedule.kind)) return outcome;
     if (schedule.lockHeld) {
         outcome.lockHeld = ++schedule.seen <= schedule.ordinal;
@@ -88,6 +94,8 @@ FaultOutcome injectedFault(FaultKind kind) {
         raise(SIGINT);
     } else if (schedule.shortWrite) {
         outcome.shortWrite = true;
+    } else if (schedule.uncut) {
+        outcome.uncut = true;
     } else {
         outcome.error = schedule.error;
     }

@@ -4,7 +4,9 @@
 // DOSFAULT=KIND:N:WHAT makes the Nth file operation of KIND fail, where KIND
 // is open, create, read, write, seek, truncate, close, delete, device, lock,
 // unlock, attrib (setting the read-only attribute) or any, and WHAT is a DOS error number, "short" (that write stores half of its
-// bytes, as on a disk that has just filled up), "break" (Ctrl-C arrives
+// bytes, as on a disk that has just filled up), "uncut" (that truncate
+// reports success and cuts nothing, as on DOSBox's disk-image drives),
+// "break" (Ctrl-C arrives
 // just before that operation) or "crash" (the process is killed just
 // before it: nothing is written out, closed, deleted or unlocked by the
 // program, as after kill -9 or a crash). An injection is announced on
@@ -27,6 +29,7 @@ enum FaultKind : uint8_t {
 struct FaultOutcome {
     uint16_t error;    // DOS error to return instead of doing the operation
     bool shortWrite;   // write only half of the bytes
+    bool uncut;        // a truncate that does nothing and says it did
     bool lockHeld;     // the lock is held elsewhere
 };
 
@@ -34,7 +37,7 @@ struct FaultOutcome {
 FaultOutcome injectedFault(FaultKind kind);
 bool injectedWaitsTakeNoTime();
 #else
-inline FaultOutcome injectedFault(FaultKind) { return FaultOutcome{0, false, false}; }
+inline FaultOutcome injectedFault(FaultKind) { return FaultOutcome{0, false, false, false}; }
 inline bool injectedWaitsTakeNoTime() { return false; }
 #endif
 

@@ -89,19 +89,6 @@ TEST(TextWrite, CreateEmptiesAnExistingFile) {
     EXPECT_EQ(readFile(dir.file("out.txt")), "");
 }
 
-TEST(TextWrite, CutBackTakesBackFlushedAndPendingBytes) {
-    TempDir dir;
-    const std::string big(textBufferSize + 100, 'q');
-    textCreate(file, textLineOf(dir.file("out.txt")));
-    textWrite(file, "keep", 4);
-    textWrite(file, big.data(), big.size());
-    textCutBack(file, 4);
-    textWrite(file, "AB", 2);
-    textCutBack(file, 5);
-    textClose(file);
-    EXPECT_EQ(readFile(dir.file("out.txt")), "keepA");
-}
-
 TEST(TextAppend, CutsAtTheFirstCtrlZOfTheLast128Bytes) {
     const std::string pad200(200, 'p');
     struct Row {
