@@ -162,9 +162,13 @@ void textEmpty(TextFile& file, const TextLine& name) {
     checkIo(operationClose, dosClose(file.handle));
     if (size == 0) {
         checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &file.handle));
-    } else {
-        checkIo(operationCreate, dosCreate(name.chars, name.length, &file.handle));
+        return;
     }
+    // A drive that ignores the cut (DOSBox's disk-image drives) has the file
+    // deleted and made anew: its create over an existing file would empty
+    // it without freeing its clusters.
+    checkIo(operationDelete, dosDelete(name.chars, name.length));
+    checkIo(operationCreate, dosCreate(name.chars, name.length, &file.handle));
 }
 
 void textAppend(TextFile& file, const TextLine& name) {

@@ -62,7 +62,7 @@ void textOpenRewrite(TextFile& file, const TextLine& name);
 // file is closed and opened again before anything is written, so that it
 // reaches the disk as empty. Where the drive does not cut a file short
 // (DOSBox's disk-image drives ignore the 0-byte write that cuts it), it is
-// created anew under its name instead, which empties it there too.
+// deleted and created anew under its name instead.
 void textEmpty(TextFile& file, const TextLine& name);
 // Opens an existing file for writing at its end. A disk file is locked
 // against the other programs that change it (filelock.h) until it is

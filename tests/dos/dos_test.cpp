@@ -64,8 +64,13 @@ void expectStartOrRefusal(const std::vector<StartRow>& rows, const std::function
 
 // Where a row runs: the 386 images in DOSBox and on FreeDOS, the 8086
 // images there too, and the 8086 images on DOSBox-X's 8086, a CPU that
-// really has nothing of the 386.
-enum class Tier { dosBox, freeDos, dosBox8086, freeDos8086, dosBoxX8086 };
+// really has nothing of the 386; and both builds' images in DOSBox on C:
+// as a disk image (a floppy, a hard disk), which DOSBox's own FAT code
+// reads and writes, where a mounted directory is the host's.
+enum class Tier {
+    dosBox, freeDos, dosBox8086, freeDos8086, dosBoxX8086,
+    dosBoxFloppy, dosBoxHardDisk, dosBoxFloppy8086, dosBoxHardDisk8086
+};
 const char* tierName(Tier tier) {
     switch (tier) {
         case Tier::dosBox: return "DOSBox";
@@ -73,6 +78,10 @@ const char* tierName(Tier tier) {
         case Tier::dosBox8086: return "DOSBox_8086images";
         case Tier::freeDos8086: return "FreeDOS_8086images";
         case Tier::dosBoxX8086: return "DOSBoxX_8086cpu";
+        case Tier::dosBoxFloppy: return "DOSBoxFloppyImage";
+        case Tier::dosBoxHardDisk: return "DOSBoxHardDiskImage";
+        case Tier::dosBoxFloppy8086: return "DOSBoxFloppyImage_8086images";
+        case Tier::dosBoxHardDisk8086: return "DOSBoxHardDiskImage_8086images";
     }
     return "";
 }
@@ -84,8 +93,11 @@ class Dos : public testing::TestWithParam<Tier> {
         std::string why;
         if (onDosBoxX() && !dosBoxXAvailable(&why)) GTEST_SKIP() << why;
         if (onDosBox() && !dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
+        if (onImage() && system("command -v mcopy fsck.fat > /dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "mtools or dosfstools is not installed";
+        }
         if (onFreeDos() && freeDosFloppy(&why).empty()) GTEST_SKIP() << why;
-        if (GetParam() == Tier::dosBox || GetParam() == Tier::freeDos) return;
+        if (!eightySixImages()) return;
         // The 8086 images in place of the 386 ones; on the 8086 CPU the test
         // tools that have an 8086 build too.
         std::vector<std::string> eightySix = {"LINEDROP.COM", "UPRESUME.COM"};
@@ -94,8 +106,20 @@ class Dos : public testing::TestWithParam<Tier> {
             writeFile(programs.dir.file(name), readFile(std::string(DOS8086_PROGRAMS_DIR) + "/" + name));
         }
     }
+    bool eightySixImages() const {
+        Tier t = GetParam();
+        return t == Tier::dosBox8086 || t == Tier::freeDos8086 || t == Tier::dosBoxX8086 ||
+               t == Tier::dosBoxFloppy8086 || t == Tier::dosBoxHardDisk8086;
+    }
+    DosDrive drive() const {
+        Tier t = GetParam();
+        if (t == Tier::dosBoxFloppy || t == Tier::dosBoxFloppy8086) return DosDrive::floppyImage;
+        if (t == Tier::dosBoxHardDisk || t == Tier::dosBoxHardDisk8086) return DosDrive::hardDiskImage;
+        return DosDrive::hostDirectory;
+    }
+    bool onImage() const { return drive() != DosDrive::hostDirectory; }
     bool onFreeDos() const { return GetParam() == Tier::freeDos || GetParam() == Tier::freeDos8086; }
-    bool onDosBox() const { return GetParam() == Tier::dosBox || GetParam() == Tier::dosBox8086; }
+    bool onDosBox() const { return !onFreeDos() && !onDosBoxX(); }
     bool onDosBoxX() const { return GetParam() == Tier::dosBoxX8086; }
 
     // Leaves out the cases this tier cannot run: those where DOSBox (or
@@ -107,6 +131,10 @@ class Dos : public testing::TestWithParam<Tier> {
         auto runnable = [&](const Case& c) {
             if (onFreeDos()) return true;
             if (c.realKernelOnly) return false;
+            if (c.asNobody && onImage()) {
+                std::cout << "[ SKIPPED ROW ] " << c.name << ": DOSBox keeps no read-only mark on an image\n";
+                return false;
+            }
             if (c.asNobody && (onDosBoxX() || geteuid() != 0)) {
                 std::cout << "[ SKIPPED ROW ] " << c.name << ": it runs DOSBox as nobody\n";
                 return false;
@@ -119,6 +147,7 @@ class Dos : public testing::TestWithParam<Tier> {
                           "CRASH.COM", "LOCKS.COM", "LOWMEM.COM"}};
 
     bool run(std::vector<DosJob>& jobs) {
+        for (auto& job : jobs) job.drive = drive();
         if (onDosBox()) return runInDosBox(jobs, programs.dir.path);
         if (onDosBoxX()) return runInDosBoxX(jobs, programs.dir.path, "8086");
         std::vector<FreeDosJob> freeDosJobs;
@@ -136,10 +165,12 @@ class Dos : public testing::TestWithParam<Tier> {
 };
 
 INSTANTIATE_TEST_SUITE_P(, Dos, testing::Values(Tier::dosBox, Tier::freeDos, Tier::dosBox8086, Tier::freeDos8086,
-                                                 Tier::dosBoxX8086),
+                                                 Tier::dosBoxX8086, Tier::dosBoxFloppy, Tier::dosBoxHardDisk,
+                                                 Tier::dosBoxFloppy8086, Tier::dosBoxHardDisk8086),
                          [](const testing::TestParamInfo<Tier>& info) { return tierName(info.param); });
 
 TEST_P(Dos, PremisesOfTheBuildHold) {
+    if (onImage()) GTEST_SKIP() << "it writes no file that matters: the image tiers run the rows that do";
     if (onDosBoxX()) GTEST_SKIP() << "its test tool has inline 386 code: no 8086 build";
     DosOutcome outcome = runAlone("D:\\PREMISES.COM");
     EXPECT_EQ(outcome.out, "PREMISES OK\r\n");
@@ -147,6 +178,7 @@ TEST_P(Dos, PremisesOfTheBuildHold) {
 }
 
 TEST_P(Dos, CriticalErrorFailsTheCallWithoutAsking) {
+    if (onImage()) GTEST_SKIP() << "it writes no file that matters: the image tiers run the rows that do";
     if (onDosBoxX()) GTEST_SKIP() << "its test tool has inline 386 code: no 8086 build";
     DosOutcome outcome = runAlone("D:\\CRITICAL.COM");
     EXPECT_EQ(outcome.out, "Runtime error 002 at 0001:0001.\r\n");
@@ -301,6 +333,7 @@ TEST_P(Dos, LinedropMatchesTheLinuxBuild) {
         writeFile(host[i].file("OUT.TXT"), run.out);
         writeFile(host[i].file("RC.TXT"), std::to_string(run.exitCode) + "\r\n");
         jobs.push_back({dos[i].path, dosCommand("D:\\LINEDROP.COM" + joined(c.args)), c.asNobody});
+        jobs.back().createsOverAFile = fileExists(dos[i].file(temporaryName));
     }
     ASSERT_TRUE(run(jobs));
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -430,6 +463,8 @@ TEST_P(Dos, UpresumeMatchesTheLinuxBuild) {
         std::vector<std::string> batch = dos[i].environmentBatch();
         for (const auto& line : dosCommand("D:\\UPRESUME.COM " + cases[i].args)) batch.push_back(line);
         jobs.push_back({dos[i].dir.path, batch, cases[i].asNobody});
+        std::error_code none;
+        jobs.back().createsOverAFile = !std::filesystem::is_empty(dos[i].path("RESUME"), none) && !none;
     }
     ASSERT_TRUE(run(jobs));
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -449,6 +484,7 @@ TEST_P(Dos, UpresumeMatchesTheLinuxBuild) {
 // 255 in names of its host directories with 3, as no DOS does: there only
 // the punctuation is an upload.
 TEST_P(Dos, EveryByteOfANameWorksOrIsPathNotFound) {
+    if (onImage()) GTEST_SKIP() << "mtools would have to carry every byte of a name: the directory tiers run it";
     Node node;
     node.upload("A.ZIP", 900);
     node.put("HANDOFF.TXT", node.get("PCB/CONFKRV.1"));
@@ -502,6 +538,7 @@ TEST_P(Dos, EveryByteOfANameWorksOrIsPathNotFound) {
 // with error 8: the error number is taken from AX after the call, never the
 // function number put there.
 TEST_P(Dos, DevicesAreNeitherUploadsNorTargets) {
+    if (onImage()) GTEST_SKIP() << "it writes no file that matters: the image tiers run the rows that do";
     struct Row {
         const char* name;
         std::string command;
@@ -540,6 +577,7 @@ TEST_P(Dos, DevicesAreNeitherUploadsNorTargets) {
 }
 
 TEST_P(Dos, UpresumeScreenInVideoMemory) {
+    if (onImage()) GTEST_SKIP() << "it writes no file that matters: the image tiers run the rows that do";
     Node rescues;
     rescues.log({rescues.broken("A.ZIP", 900), rescues.broken("B.ZIP", 8, 9),
                  rescues.broken("C.ZIP", 10, -1, 'L'), rescues.broken("D.ZIP", 0)});
@@ -613,7 +651,7 @@ std::vector<std::string> installCommands(const std::string& manual) {
 // PCBoard calls it. DSZ's part is done before (the partial upload and its
 // log entry are there), and a stand-in DSZ.COM only returns.
 TEST_P(Dos, TheManualsInstallSectionGetsANodeRunning) {
-    if (GetParam() == Tier::dosBox || GetParam() == Tier::freeDos) {
+    if (!eightySixImages()) {
         GTEST_SKIP() << "the release holds the 8086 images: the 8086 tiers run this row";
     }
     TempDir c;

@@ -65,6 +65,10 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
         {"opening the target to empty it", "open:4:5", 5, "Runtime error 005 at 0001:000C.\r\n", targetUnchanged, true, true},
         {"marking the temporary file read-only", "attrib:1:5", 5, "Runtime error 005 at 000C:000E.\r\n", targetUnchanged, true, true},
         {"emptying the target", "truncate:1:150", 150, "Runtime error 150 at 0006:000F.\r\n", targetUnchanged, true, true, true},
+        {"finding the emptied target's size", "seek:1:162", 162, "Runtime error 162 at 0005:0010.\r\n", targetPartial, true, true, true},
+        // A drive that does not cut the target short (DOSBox's disk-image
+        // drives) still sees it emptied: it is deleted and created anew.
+        {"a drive that does not cut the target", "truncate:1:uncut", 0, "", targetComplete, false, false},
         {"closing the emptied target", "close:3:162", 162, "Runtime error 162 at 0007:0011.\r\n", targetPartial, true, true, true},
         {"opening the emptied target again", "open:5:4", 4, "Runtime error 004 at 0001:0012.\r\n", targetPartial, true, true, true},
         {"opening the temporary file again", "open:6:4", 4, "Runtime error 004 at 0001:0013.\r\n", targetPartial, true, true, true},
@@ -73,6 +77,7 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
         {"clearing the read-only mark", "attrib:2:5", 5, "Runtime error 005 at 000C:0019.\r\n", targetComplete, true, true, true},
         {"deleting the temporary file", "delete:1:5", 5, "Runtime error 005 at 0008:001A.\r\n", targetComplete, true, true},
         {"giving the lock back", "unlock:1:6", 6, "Runtime error 006 at 000B:001B.\r\n", targetComplete, false, false},
+        {"reading the lock's handle from its start", "seek:2:6", 6, "Runtime error 006 at 0005:001C.\r\n", targetComplete, false, false},
         {"reading the lock's handle from its start", "seek:2:6", 6, "Runtime error 006 at 0005:001C.\r\n", targetComplete, false, false},
         {"closing the lock's handle", "close:6:6", 6, "Runtime error 006 at 0007:001D.\r\n", targetComplete, false, false},
     };

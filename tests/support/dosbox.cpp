@@ -4,21 +4,76 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iostream>
+#include <sstream>
 #include <string>
 
+#include "fatimage.h"
 #include "run.h"
 
 namespace {
+
+const long hardDiskCylinders = 65;  // 32 MiB
+
+// C: for DOSBox: the job's directory, or an image made of its files. An
+// image that will not hold them leaves C: empty, so the job stands still.
+std::string mountDriveC(const DosJob& job, const std::string& image) {
+    if (job.drive == DosDrive::hostDirectory) return "mount c \"" + job.directory + "\"";
+    bool floppy = job.drive == DosDrive::floppyImage;
+    bool made = floppy ? makeFloppyImage(image, job.directory)
+                       : makeHardDiskImage(image, job.directory, hardDiskCylinders);
+    std::string fileSystem = floppy ? image : image + hardDiskPartition;
+    if (made && job.imageFreeBytes >= 0) made = fillImage(fileSystem, job.imageFreeBytes);
+    if (!made) std::cerr << "the image for " << job.directory << " could not be made\n";
+    return floppy ? "imgmount c \"" + image + "\" -t floppy"
+                  : "imgmount c \"" + image + "\" -size 512,63,16," + std::to_string(hardDiskCylinders) +
+                        " -t hdd -fs fat";
+}
+
+// Whether all that fsck.fat found is what DOSBox 0.74's own FAT code leaves
+// for every program there, its COPY too: a file whose end falls on a
+// cluster's end has one cluster more in its chain, and a create over an
+// existing file (only where the job makes one) loses its clusters.
+bool onlyDosBoxLeaks(const std::string& report, bool createsOverAFile) {
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        bool leak = line.find("cluster chain length is >") != std::string::npos ||
+                    line.find("Truncating file to") != std::string::npos ||
+                    (createsOverAFile && line.rfind("Reclaimed ", 0) == 0 && line.find(" unused cluster") != std::string::npos);
+        bool said = line.empty() || line[0] == '/' || line.rfind("fsck.fat ", 0) == 0 ||
+                    line.rfind("Leaving filesystem unchanged", 0) == 0 || line.find(" files, ") != std::string::npos;
+        if (!leak && !said) return false;
+    }
+    return true;
+}
+
+// After a run on an image: its files back into the job's directory, and
+// what fsck.fat says of it; false, with its report, when it found a fault.
+bool takeBackImage(const DosJob& job, const std::string& image) {
+    if (job.drive == DosDrive::hostDirectory) return true;
+    bool hardDisk = job.drive == DosDrive::hardDiskImage;
+    std::string report;
+    bool consistent = imageIsConsistent(image, hardDisk, &report) || onlyDosBoxLeaks(report, job.createsOverAFile);
+    copyBack(hardDisk ? image + hardDiskPartition : image, job.directory);
+    if (!consistent) {
+        std::cerr << "fsck.fat -n finds C: of " << job.directory << " broken:\n" << report << "after:\n";
+        for (const auto& line : job.batch) std::cerr << "  " << line << "\n";
+    }
+    std::remove(image.c_str());
+    return consistent;
+}
 
 bool runOne(const DosJob& job, const std::string& programFolder) {
     std::string home = job.directory + ".dosbox";  // DOSBox's own files stay outside C:
     mkdir(home.c_str(), 0777);
     writeFile(job.directory + "/RUN.BAT", dosRunBatch(job.batch));
+    std::string image = home + "/C.IMG";
+    std::string mountC = mountDriveC(job, image);
     std::string config = home + "/dosbox.conf";
     writeFile(config,
               "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncputype=386\ncore=normal\ncycles=fixed 100000\n"
               "[dos]\nkeyboardlayout=none\n[midi]\nmpu401=none\nmididevice=none\n[sblaster]\nsbtype=none\n"
-              "[speaker]\npcspeaker=false\ntandy=off\n[autoexec]\nmount c \"" + job.directory + "\"\nmount d \"" +
+              "[speaker]\npcspeaker=false\ntandy=off\n[autoexec]\n" + mountC + "\nmount d \"" +
                   programFolder + "\"\nc:\ncall RUN.BAT\nexit\n");
     std::string command = "cd " + shellQuoted(home) + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=" +
                           shellQuoted(home) + " TZ=UTC timeout -k 5 120 ";
@@ -37,7 +92,8 @@ bool runOne(const DosJob& job, const std::string& programFolder) {
     }
     command += "dosbox -conf " + shellQuoted(config) + " > " + shellQuoted(home + "/dosbox.log") + " 2>&1";
     system(command.c_str());
-    return dosJobCameToItsEnd(job, home);
+    bool consistent = takeBackImage(job, image);
+    return dosJobCameToItsEnd(job, home) && consistent;
 }
 
 }  // namespace

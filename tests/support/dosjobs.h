@@ -14,10 +14,19 @@
 
 #include "run.h"
 
+// What C: is in DOSBox: the job's directory mounted as it is, or its files
+// on a disk image that DOSBox's own FAT code reads and writes (imgmount).
+enum class DosDrive { hostDirectory, floppyImage, hardDiskImage };
+
 struct DosJob {
     std::string directory;           // becomes C:\ ; results are read from it afterwards
     std::vector<std::string> batch;  // the batch lines to run in it
     bool asNobody = false;           // DOSBox: run as an unprivileged user (read-only files)
+    DosDrive drive = DosDrive::hostDirectory;  // DOSBox
+    long imageFreeBytes = -1;        // DOSBox, an image: fill it up to leave about this much free
+    // DOSBox, an image: a program creates a file over one that exists, and
+    // DOSBox's create empties it without freeing its clusters (lost ones)
+    bool createsOverAFile = false;
     // DOSBox-X: keys typed once a file shows on C:, as "FILE,MILLISECONDS
     // AFTER,KEY..." (keys as tests/dos/dosboxx/run.js names them)
     std::string typedKeys;

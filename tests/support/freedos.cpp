@@ -15,70 +15,14 @@
 #include <mutex>
 #include <thread>
 
+#include "fatimage.h"
 #include "run.h"
 
 namespace {
 
-// Hard disks as FreeDOS wants them: C cylinders x 16 heads x 63 sectors,
-// one active FAT16 partition from sector 63 to the end, its CHS fields
-// computed for that geometry. mtools reaches the partition at 63 * 512.
-const int diskHeads = 16, diskSectors = 63;
-const std::string partition = "@@32256";
-
 bool shell(const std::string& command) { return system(command.c_str()) == 0; }
 
-void putChs(std::string& mbr, size_t at, long lba) {
-    long cylinder = lba / (diskHeads * diskSectors);
-    long head = lba / diskSectors % diskHeads;
-    long sector = lba % diskSectors + 1;
-    mbr[at] = static_cast<char>(head);
-    mbr[at + 1] = static_cast<char>(((cylinder >> 2) & 0xC0) | sector);
-    mbr[at + 2] = static_cast<char>(cylinder & 0xFF);
-}
-
-void putLong(std::string& mbr, size_t at, long value) {
-    for (int i = 0; i < 4; ++i) mbr[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-// A 64 MiB disk with the files of directory on it.
-bool makeHardDisk(const std::string& image, const std::string& directory) {
-    const long cylinders = 130, total = cylinders * diskHeads * diskSectors, start = 63;
-    std::string mbr(512, '\0');
-    mbr[446] = static_cast<char>(0x80);
-    putChs(mbr, 447, start);
-    mbr[450] = 0x06;
-    putChs(mbr, 451, total - 1);
-    putLong(mbr, 454, start);
-    putLong(mbr, 458, total - start);
-    mbr[510] = 0x55;
-    mbr[511] = static_cast<char>(0xAA);
-    writeFile(image, mbr);
-    if (truncate(image.c_str(), total * 512) != 0) return false;
-    if (!shell("mkfs.fat -F 16 --offset 63 -h 63 -g 16/63 " + shellQuoted(image) + " > /dev/null")) return false;
-    return shell("cd " + shellQuoted(directory) + " && if [ -n \"$(ls -A)\" ]; then mcopy -s -Q -i " +
-                 shellQuoted(image + partition) + " * ::/; fi");
-}
-
-// Files the host holds read-only get the read-only attribute on the image.
-void markReadOnly(const std::string& image, const std::string& directory) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
-        struct stat info;
-        if (stat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & S_IWUSR)) continue;
-        std::string name = std::filesystem::relative(entry.path(), directory).string();
-        shell("mattrib -i " + shellQuoted(image) + " +r " + shellQuoted("::/" + name));
-    }
-}
-
-// Puts the files of an image back into directory, in place of what it held.
-void copyBack(const std::string& image, const std::string& directory) {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(directory, ignored)) {
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(entry.path(), ignored);
-    }
-    shell("mcopy -s -n -i " + shellQuoted(image) + " '::/*' " + shellQuoted(directory) + " > /dev/null 2>&1");
-}
+const std::string partition = hardDiskPartition;
 
 // The boot floppy, made once: AUTOEXEC.BAT changes to C:, runs RUN.BAT and
 // leaves QEMU through its debug-exit port (QEXIT.COM: out 0F4h, al).
@@ -102,41 +46,12 @@ void makeBootFloppy() {
     bootImage = image;
 }
 
-// The bytes free on an image, as mdir tells them.
-long freeBytesOn(const std::string& image) {
-    std::string listing = image + ".dir";
-    shell("mdir -i " + shellQuoted(image) + " :: > " + shellQuoted(listing) + " 2>&1");
-    std::string text = readFile(listing);
-    std::remove(listing.c_str());
-    size_t end = text.rfind(" bytes free");
-    if (end == std::string::npos) return 0;
-    size_t start = text.rfind('\n', end) + 1;
-    std::string digits;
-    for (size_t i = start; i < end; ++i) {
-        if (isdigit(static_cast<unsigned char>(text[i]))) digits += text[i];
-    }
-    return digits.empty() ? 0 : std::stol(digits);
-}
-
 bool makeFloppy(const std::string& image, const FreeDosFloppy& floppy) {
-    if (!shell("mformat -C -f 360 -i " + shellQuoted(image) + " ::")) return false;
-    if (!shell("cd " + shellQuoted(floppy.directory) + " && if [ -n \"$(ls -A)\" ]; then mcopy -s -Q -i " +
-               shellQuoted(image) + " * ::/; fi")) {
+    if (!shell("mformat -C -f 360 -i " + shellQuoted(image) + " ::") || !copyOntoImage(image, floppy.directory)) {
         return false;
     }
     markReadOnly(image, floppy.directory);
-    if (floppy.freeBytes >= 0) {
-        // One filler file leaves freeBytes, in whole 1 KiB clusters.
-        long size = (freeBytesOn(image) - floppy.freeBytes) / 1024 * 1024;
-        if (size > 0) {
-            std::string filler = image + ".fill";
-            writeFile(filler, std::string(static_cast<size_t>(size), 'F'));
-            bool filled = shell("mcopy -i " + shellQuoted(image) + " " + shellQuoted(filler) + " ::/FILLER.DAT");
-            std::remove(filler.c_str());
-            if (!filled) return false;
-        }
-    }
-    return true;
+    return floppy.freeBytes < 0 || fillImage(image, floppy.freeBytes);
 }
 
 // The characters of the words "0xHHHH" in a monitor reply.
@@ -226,11 +141,7 @@ void typeKeys(const FreeDosKeys& keys, const std::string& socketPath, pid_t qemu
 // C: as a power cut left it: fsck.fat's verdict on the partition, and its
 // files, copied out by mtools before the next boot writes anything.
 bool examineAfterCut(FreeDosRerun& rerun, const std::string& disk, const std::string& work) {
-    std::string part = work + "/C.PART", report = work + "/fsck.txt";
-    if (!shell("dd if=" + shellQuoted(disk) + " of=" + shellQuoted(part) + " bs=512 skip=63 status=none")) return false;
-    rerun.fsckClean = shell("fsck.fat -n " + shellQuoted(part) + " > " + shellQuoted(report) + " 2>&1");
-    rerun.fsckReport = readFile(report);
-    std::remove(part.c_str());
+    rerun.fsckClean = imageIsConsistent(disk, true, &rerun.fsckReport);
     // File by file: one that fsck finds broken must not keep the others back.
     std::string listing = work + "/files.txt";
     shell("mdir -/ -b -i " + shellQuoted(disk + partition) + " :: > " + shellQuoted(listing) + " 2>/dev/null");
@@ -261,7 +172,7 @@ bool makeJobDisks(const FreeDosJob& freeDosJob, const std::string& work, JobDisk
     const DosJob& job = freeDosJob.job;
     writeFile(job.directory + "/RUN.BAT", dosRunBatch(job.batch));
     disks.c = work + "/C.IMG";
-    if (!makeHardDisk(disks.c, job.directory)) return false;
+    if (!makeHardDiskImage(disks.c, job.directory, 130)) return false;
     markReadOnly(disks.c + partition, job.directory);
     const FreeDosFloppy& floppy = freeDosJob.floppy;
     if (floppy.kind == FreeDosFloppy::noDisk) disks.floppyDrive = "if=floppy,index=1";
@@ -397,6 +308,6 @@ bool runInFreeDos(std::vector<FreeDosJob>& jobs, const std::string& programFolde
     writeFile(programFolder + "/RC.BAT", dosExitCodeBatch());
     TempDir disks;
     std::string programDisk = disks.file("D.IMG");
-    if (!makeHardDisk(programDisk, programFolder)) return false;
+    if (!makeHardDiskImage(programDisk, programFolder, 130)) return false;
     return runOnEveryCore(jobs.size(), [&](size_t i) { return runOne(jobs[i], programDisk); });
 }
