@@ -23,6 +23,7 @@ void startFile(TextFile& file, DosHandle handle, TextMode mode, bool standardHan
     file.end = 0;
     file.flushed = 0;
     file.windowAt = 0;
+    file.tailEnd = 0;
 }
 
 // Starts writing on a handle just opened for name (standard output for the
@@ -50,6 +51,16 @@ void writeOut(TextFile& file, const char* chars, size_t count) {
     file.flushed += count;
 }
 
+// After an append whose cut at a Ctrl-Z the drive ignored: the old tail
+// still stands past what was written, and a Ctrl-Z ends the text before it.
+void endTextBeforeOldTail(TextFile& file) {
+    uint64_t size, position;
+    checkIo(operationSeek, dosSeek(file.handle, 0, dosFromEnd, &size));
+    if (size <= file.flushed) return;
+    checkIo(operationSeek, dosSeek(file.handle, static_cast<int64_t>(file.flushed), dosFromStart, &position));
+    writeOut(file, &ctrlZ, 1);
+}
+
 void requireMode(const TextFile& file, TextMode mode) {
     if (file.mode != mode) fatalIoError(operationRead, errorFileNotOpen);
 }
@@ -69,6 +80,7 @@ void cutAtCtrlZ(TextFile& file) {
     if (mark < got) {
         checkIo(operationSeek, dosSeek(file.handle, static_cast<int64_t>(tailStart + mark), dosFromStart, &position));
         checkIo(operationTruncate, dosTruncate(file.handle));
+        file.tailEnd = size;
     } else {
         checkIo(operationSeek, dosSeek(file.handle, 0, dosFromEnd, &position));
     }
@@ -180,6 +192,7 @@ void textAppend(TextFile& file, const TextLine& name) {
 void textClose(TextFile& file) {
     if (file.mode == textClosed) fatalIoError(operationClose, errorFileNotOpen);
     if (file.mode == textWriting) textFlush(file);
+    if (file.tailEnd > file.flushed) endTextBeforeOldTail(file);
     file.mode = textClosed;
     if (file.locked) {
         file.locked = false;

@@ -35,6 +35,7 @@ struct TextFile {
     size_t end;         // writing: the pending bytes are buffer[0, end)
     uint64_t flushed;   // writing: bytes already handed to the file
     uint64_t windowAt;  // reading: the file offset of buffer[0]
+    uint64_t tailEnd;   // appending: where the file ended before it was cut at a Ctrl-Z
     char buffer[textBufferSize];
 };
 
@@ -69,7 +70,9 @@ void textEmpty(TextFile& file, const TextLine& name);
 // closed, and then its last 128 bytes are searched for a Ctrl-Z and the
 // file is cut at the first one; a file that holds none and does not end
 // with a line end gets one before what is written. Standard output is
-// written where it stands.
+// written where it stands. Where the drive did not cut the file (DOSBox's
+// disk-image drives) and the old tail reaches past what was written, a
+// Ctrl-Z at the close ends the text before it.
 void textAppend(TextFile& file, const TextLine& name);
 // Writes what is pending, gives a lock back and closes; closing a closed
 // file is error 103.

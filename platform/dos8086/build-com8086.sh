@@ -20,7 +20,7 @@ for source in "$@"; do
       as --32 -I "$here/../dos" -o "$name.o" "$source" ;;
     *.cpp)
       clang++ --target=msp430 -std=c++17 -Os -ffreestanding -fno-exceptions -fno-rtti -nostdinc++ \
-        -fno-threadsafe-statics -fno-asynchronous-unwind-tables -I "$here" -Wall -Wextra -Werror \
+        -fno-threadsafe-statics -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections -I "$here" -Wall -Wextra -Werror \
         -S "$source" -o "$name.msp430.s"
       python3 "$here/msp430to8086.py" "$name.msp430.s" "$name.8086.s"
       as --32 -o "$name.o" "$name.8086.s" ;;
@@ -29,7 +29,7 @@ for source in "$@"; do
   objects+=("$name.o")
 done
 elf="$work/$(basename "$output").elf"
-ld -m elf_i386 --no-warn-rwx-segments -T "$here/../dos/com.ld" -Map "$elf.map" -o "$elf" "${objects[@]}"
+ld -m elf_i386 --no-warn-rwx-segments --gc-sections -T "$here/../dos/com.ld" -Map "$elf.map" -o "$elf" "${objects[@]}"
 objcopy -O binary "$elf" "$output"
 bss_end=$((16#$(nm "$elf" | awk '$3 == "bssEnd" {print $1}')))
 echo "$(basename "$output"): $(stat -c %s "$output") bytes, $((0xFFFE - bss_end)) bytes left for the stack (8086)"

@@ -477,6 +477,114 @@ TEST_P(Dos, UpresumeMatchesTheLinuxBuild) {
     }
 }
 
+// The text of a file as DOS programs read it: up to its first Ctrl-Z.
+std::string textOf(const std::string& bytes) { return bytes.substr(0, bytes.find('\x1a')); }
+
+// What a drive that never cuts a file short (DOSBox's image drives ignore
+// the 0-byte write that cuts one) and a full disk there leave: a record over
+// a Ctrl-Z whose old tail is longer than the record, a full disk under a
+// copy, under a record (whose half the drive cannot take back: the next
+// record still starts on a line of its own) and under linedrop's
+// temporary file. Every run reports what stopped it, or leaves the text a
+// drive that cuts would leave.
+TEST_P(Dos, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
+    if (!onImage()) GTEST_SKIP() << "a mounted directory cuts files, and FreeDOS's own rows fill real disks";
+    const std::string oldTail = "OLD\r\n\x1a" + std::string(120, 'j');
+    const std::string nearlyFullRecords = std::string(4096 - 12, 'r') + "\r\n";  // 10 bytes left in its cluster
+    std::string list;
+    for (int i = 0; i < 2000; ++i) list += "FILE" + std::to_string(i) + ".ZIP  " + std::string(i % 40, 'd') + (i % 9 ? "" : " OLD") + "\r\n";
+    struct Row {
+        const char* name;
+        std::function<void(Node&, DosJob&)> prepare;  // the batch's last line is the run on a full C:
+        std::function<void(Node&)> check;
+        std::vector<std::string> then = {};  // batch lines once C: has room again
+    } rows[] = {
+        {"a record over a Ctrl-Z with a longer tail",
+         [&](Node& n, DosJob&) {
+             n.log({n.broken("A.ZIP", 900)});
+             n.put("PCB/RESCUE.LOG", oldTail);
+         },
+         [&](Node& n) {
+             EXPECT_EQ(outcomeIn(n.dir.path).exitCode, 0);
+             EXPECT_EQ(textOf(n.get("PCB/RESCUE.LOG")), "OLD\r\n" + Node::record("A.ZIP", 900));
+             EXPECT_TRUE(n.get("RESUME/A.ZIP") == partialBytes(900));
+         }},
+        {"a full disk under the copy",
+         [](Node& n, DosJob& job) {
+             n.log({n.broken("A.ZIP", 70000)});
+             job.imageFreeBytes = 20 * 1024;
+         },
+         [](Node& n) {
+             DosOutcome outcome = outcomeIn(n.dir.path);
+             EXPECT_EQ(outcome.exitCode, 101);
+             EXPECT_EQ(outcome.out.substr(0, 26), "Runtime error 101 at 0004:");
+             EXPECT_FALSE(n.has("RESUME/A.ZIP"));
+             EXPECT_FALSE(n.has("PCB/RESCUE.LOG"));
+             EXPECT_TRUE(n.get("UP/A.ZIP") == partialBytes(70000));
+         }},
+        {"a full disk under a record, then room for the next",
+         [&](Node& n, DosJob& job) {
+             // No copy: the record is the only write. The hand-off file,
+             // deleted when it has been read, would free a cluster of C:.
+             n.configure("C:\\UP\\", "C:\\PCB\\RESCUE.LOG", "E:\\");
+             n.log({n.broken("A.ZIP", 900)});
+             n.put("PCB/RESCUE.LOG", nearlyFullRecords);
+             job.imageFreeBytes = 0;
+             job.batch.insert(job.batch.end() - 1, "echo HANDOFF 1> E:\\CONFKRV.1");
+         },
+         [&](Node& n) {
+             EXPECT_EQ(n.get("FULL.RC"), "101\r\n"); 
+             EXPECT_EQ(n.get("FULL.OUT").substr(0, 26), "Runtime error 101 at 0004:");
+             EXPECT_EQ(n.get("NEXT.RC"), "0\r\n");
+             const std::string records = n.get("PCB/RESCUE.LOG"), first = Node::record("A.ZIP", 900);
+             const std::string next = Node::record("A.ZIP", 900, "HANDOFF 2");
+             ASSERT_GE(records.size(), nearlyFullRecords.size() + next.size());
+             EXPECT_EQ(records.substr(0, nearlyFullRecords.size()), nearlyFullRecords);
+             EXPECT_EQ(records.substr(records.size() - next.size()), next);
+             // Between them, what the full disk took of the first record
+             // and a line end, or nothing where the drive took it back.
+             std::string half = records.substr(nearlyFullRecords.size(), records.size() - nearlyFullRecords.size() - next.size());
+             if (!half.empty()) {
+                 ASSERT_GE(half.size(), 3u);
+                 EXPECT_EQ(half.substr(half.size() - 2), "\r\n");
+                 EXPECT_EQ(first.substr(0, half.size() - 2), half.substr(0, half.size() - 2));
+             }
+         },
+         {"E:", "ren OUT.TXT FULL.OUT", "ren RC.TXT FULL.RC", "C:", "echo HANDOFF 2> E:\\CONFKRV.1",
+          "D:\\UPRESUME.COM NODE1.CFG > NUL", "call D:\\RC.BAT", "ren RC.TXT NEXT.RC"}},
+        {"a full disk under linedrop's temporary file",
+         [&](Node& n, DosJob& job) {
+             n.put("LIST.TXT", list);
+             job.imageFreeBytes = 8 * 1024;
+             job.batch.back() = "D:\\LINEDROP.COM LIST.TXT OLD";
+         },
+         [&](Node& n) {
+             DosOutcome outcome = outcomeIn(n.dir.path);
+             EXPECT_EQ(outcome.exitCode, 101);
+             EXPECT_EQ(outcome.out.substr(0, 26), "Runtime error 101 at 0004:");
+             EXPECT_TRUE(n.get("LIST.TXT") == list);
+         }},
+    };
+    std::vector<Node> nodes(std::size(rows));
+    std::vector<DosJob> jobs;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        DosJob job{nodes[i].dir.path, nodes[i].environmentBatch()};
+        job.batch.push_back("D:\\UPRESUME.COM NODE1.CFG");
+        rows[i].prepare(nodes[i], job);
+        // The report and exit code of the run go to E: while C: may be
+        // full; then C: gets room for the rest of the batch.
+        job.batch.back() += " > E:\\OUT.TXT";
+        job.batch.insert(job.batch.end(), {"E:", "call D:\\RC.BAT", "C:", "if exist C:\\FILLER.DAT del C:\\FILLER.DAT"});
+        for (const auto& line : rows[i].then) job.batch.push_back(line);
+        jobs.push_back(job);
+    }
+    ASSERT_TRUE(run(jobs));
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        rows[i].check(nodes[i]);
+    }
+}
+
 // A name's bytes, as on Linux: every byte a DOS name may hold makes an
 // ordinary upload (one run with an entry for each; NAMES.COM makes the
 // files through DOS and lists the copies it does not find), every byte none

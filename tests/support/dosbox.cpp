@@ -19,15 +19,19 @@ const long hardDiskCylinders = 65;  // 32 MiB
 // image that will not hold them leaves C: empty, so the job stands still.
 std::string mountDriveC(const DosJob& job, const std::string& image) {
     if (job.drive == DosDrive::hostDirectory) return "mount c \"" + job.directory + "\"";
+    std::string spare = image + ".E";
+    mkdir(spare.c_str(), 0777);
     bool floppy = job.drive == DosDrive::floppyImage;
     bool made = floppy ? makeFloppyImage(image, job.directory)
                        : makeHardDiskImage(image, job.directory, hardDiskCylinders);
     std::string fileSystem = floppy ? image : image + hardDiskPartition;
     if (made && job.imageFreeBytes >= 0) made = fillImage(fileSystem, job.imageFreeBytes);
     if (!made) std::cerr << "the image for " << job.directory << " could not be made\n";
-    return floppy ? "imgmount c \"" + image + "\" -t floppy"
-                  : "imgmount c \"" + image + "\" -size 512,63,16," + std::to_string(hardDiskCylinders) +
-                        " -t hdd -fs fat";
+    std::string mountE = "\nmount e \"" + spare + "\"";
+    return (floppy ? "imgmount c \"" + image + "\" -t floppy"
+                   : "imgmount c \"" + image + "\" -size 512,63,16," + std::to_string(hardDiskCylinders) +
+                         " -t hdd -fs fat") +
+           mountE;
 }
 
 // Whether all that fsck.fat found is what DOSBox 0.74's own FAT code leaves
@@ -55,6 +59,10 @@ bool takeBackImage(const DosJob& job, const std::string& image) {
     std::string report;
     bool consistent = imageIsConsistent(image, hardDisk, &report) || onlyDosBoxLeaks(report, job.createsOverAFile);
     copyBack(hardDisk ? image + hardDiskPartition : image, job.directory);
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(image + ".E", ignored)) {
+        std::filesystem::copy(entry.path(), job.directory, std::filesystem::copy_options::recursive, ignored);
+    }
     if (!consistent) {
         std::cerr << "fsck.fat -n finds C: of " << job.directory << " broken:\n" << report << "after:\n";
         for (const auto& line : job.batch) std::cerr << "  " << line << "\n";

@@ -16,6 +16,9 @@
 
 // What C: is in DOSBox: the job's directory mounted as it is, or its files
 // on a disk image that DOSBox's own FAT code reads and writes (imgmount).
+// With an image, E: is a host directory for what a batch writes while C:
+// is full (DOSBox breaks the directory of a full image when a new file is
+// made there); its files join C:'s in the job's directory afterwards.
 enum class DosDrive { hostDirectory, floppyImage, hardDiskImage };
 
 struct DosJob {
@@ -23,7 +26,7 @@ struct DosJob {
     std::vector<std::string> batch;  // the batch lines to run in it
     bool asNobody = false;           // DOSBox: run as an unprivileged user (read-only files)
     DosDrive drive = DosDrive::hostDirectory;  // DOSBox
-    long imageFreeBytes = -1;        // DOSBox, an image: fill it up to leave about this much free
+    long imageFreeBytes = -1;        // DOSBox, an image: fill it up to leave this much free (FILLER.DAT)
     // DOSBox, an image: a program creates a file over one that exists, and
     // DOSBox's create empties it without freeing its clusters (lost ones)
     bool createsOverAFile = false;

@@ -84,7 +84,7 @@ void markReadOnly(const std::string& image, const std::string& directory) {
 }
 
 bool fillImage(const std::string& image, long freeBytes) {
-    long size = (freeBytesOn(image) - freeBytes) / 1024 * 1024;
+    long size = freeBytesOn(image) - freeBytes;
     if (size <= 0) return true;
     std::string filler = image + ".fill";
     writeFile(filler, std::string(static_cast<size_t>(size), 'F'));

@@ -22,7 +22,7 @@ bool makeFloppyImage(const std::string& image, const std::string& directory);
 // (image: with its partition, for a hard disk).
 void markReadOnly(const std::string& image, const std::string& directory);
 
-// One filler file leaves about freeBytes free, in whole 1 KiB.
+// One filler file leaves freeBytes free (a multiple of the cluster size).
 bool fillImage(const std::string& image, long freeBytes);
 
 // Puts the files of an image back into directory, in place of what it held.

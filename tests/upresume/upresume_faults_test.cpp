@@ -124,6 +124,20 @@ TEST(UpresumeFaults, DiskFullDuringTheRecordLeavesNoHalfLine) {
     EXPECT_TRUE(node.get("RESUME/A.ZIP") == partialBytes(5000));  // the copy stays, without a record
 }
 
+// A drive that does not cut the record file at its Ctrl-Z (DOSBox's
+// disk-image drives) keeps the old tail past a shorter record: a Ctrl-Z
+// after the record ends the text there, as the cut would have.
+TEST(UpresumeFaults, AnUncutCtrlZTailStaysBehindACtrlZ) {
+    Node node;
+    node.log({node.broken("A.ZIP", 900)});
+    const std::string before = "OLD\r\n\x1a" + std::string(120, 'j');
+    node.put("PCB/RESCUE.LOG", before);
+    RunResult run = node.run(program, {"NODE1.CFG"}, "truncate:1:uncut");
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string record = Node::record("A.ZIP", 900);
+    EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "OLD\r\n" + record + "\x1a" + before.substr(5 + record.size() + 1));
+}
+
 TEST(UpresumeFaults, AFailedPresenceTestNeverEmptiesTheRecordFile) {
     Node node;
     layOut(node);
