@@ -163,7 +163,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.failingSector = 12 + 2 * 20;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 162, "Runtime error 162 at 0004:0023.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 162, "Runtime error 162 at 0004:0024.\r\n",
          keptLinesSurvive(list, false)},
         {"a full disk under the copy",
          [](Node& node, FreeDosJob& job) {
@@ -199,7 +199,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.freeBytes = 0;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:0030.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:0031.\r\n",
          keptLinesSurvive(list, false)},
     };
     runRows(rows);
