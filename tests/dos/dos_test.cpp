@@ -436,9 +436,13 @@ TEST(DosVersion, BelowThreeOneTheProgramsStopWith254) {
         SCOPED_TRACE(build);
         DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM"}, build};
         const std::string needsThreeOne = "This program needs DOS 3.1 or later.\r\n";
+        // 3.10 is the first that runs: its minor version is 10, not 1.
         expectStartOrRefusal({{{"ver set 2 11"}, "D:\\LINEDROP.COM LIST.TXT x", 254, needsThreeOne},
                               {{"ver set 3 0"}, "D:\\UPRESUME.COM NODE1.CFG", 254, needsThreeOne},
-                              {{"ver set 3 10"}, "D:\\LINEDROP.COM LIST.TXT x", 0, ""}},
+                              {{"ver set 3 9"}, "D:\\LINEDROP.COM LIST.TXT x", 254, needsThreeOne},
+                              {{"ver set 3 9"}, "D:\\UPRESUME.COM NODE1.CFG", 254, needsThreeOne},
+                              {{"ver set 3 10"}, "D:\\LINEDROP.COM LIST.TXT x", 0, ""},
+                              {{"ver set 3 10"}, "D:\\UPRESUME.COM NODE1.CFG", 2, "Runtime error 002 at 0001:0001.\r\n"}},
                              [&](std::vector<DosJob>& jobs) { return runInDosBox(jobs, programs.dir.path); });
     }
 }

@@ -273,6 +273,17 @@ inline std::vector<NodeRow> nodeRows() {
              EXPECT_TRUE(n.get("PCB/A.ZIP") == partialBytes(900));
              EXPECT_EQ(n.get("PCB/PCBOARD.SYS"), pcboardSys("JOHN DOE                 "));
          }},
+        {"an upload named like a record file not there yet, spelled in another case",
+         [](Node& n) {
+             n.configure("C:\\PCB\\", "c:\\pcb\\rescue.log");
+             n.log({n.broken("RESCUE.LOG", 30), n.broken("A.ZIP", 900)});
+         },
+         // On Linux the record file takes the name as the config spells it.
+         0, "", none, {}, true, "NODE1.CFG", false, false,
+         [](const Node& n) {
+             EXPECT_EQ(n.get("PCB/rescue.log"), Node::record("A.ZIP", 900));
+             EXPECT_TRUE(n.get("PCB/A.ZIP") == partialBytes(900));
+         }},
         {"an upload named like the config file, and a record file not there yet",
          [](Node& n) {
              n.configure("C:\\", "C:\\RESCUE.LOG");

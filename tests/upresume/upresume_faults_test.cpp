@@ -24,7 +24,8 @@ void layOut(const Node& node) {
 }
 
 // Another process (flock(1)) really holds the record file's lock. Held for
-// half a second, the node waits and completes once it is given back: the
+// half a second or two seconds, the node waits and completes once it is
+// given back: the
 // peer has ended before the node does. Held past the bound (the waits made
 // to take no time through the seam), the node ends with 33 and records
 // nothing, and the peer still holds the lock.
@@ -37,6 +38,7 @@ TEST(UpresumeFaults, APeerReallyHoldingTheLock) {
         const char* report;
     } rows[] = {
         {"given back after half a second", "0.5", "", 0, ""},
+        {"given back after two seconds: the wait is a minute's", "2", "", 0, ""},
         {"held past the bound", "60", "lock:1:nowait", 33, "Runtime error 033 at 000A:0021.\r\n"},
     };
     for (const auto& row : rows) {
@@ -101,6 +103,7 @@ TEST(UpresumeFaults, AnInterruptedCopyIsDeleted) {
         {"write:2:short", "Runtime error 101 at 0004:0019.\r\n"},  // the second block of A.ZIP: disk full
         {"read:6:154", "Runtime error 154 at 0003:0018.\r\n"},     // its second read: data error
         {"write:2:162", "Runtime error 162 at 0004:0019.\r\n"},
+        {"close:7:160", "Runtime error 160 at 0007:001E.\r\n"},  // the copy's close: a write fault
     };
     for (const auto& row : rows) {
         Node node;
