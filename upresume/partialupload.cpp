@@ -62,10 +62,17 @@ bool hasSafeNames(const TransferEntry& entry) {
 
 // The copy must never replace a file the run itself reads or writes: with
 // the resume directory beside them, a broken upload may bear their names.
-bool isRunFile(const Configuration& configuration, const TextLine& destinationPath) {
-    const TextLine* const runFiles[] = {&configuration.configPath, &configuration.logPath, &configuration.recordFile,
-                                        &configuration.pcboardPath};
-    for (const TextLine* file : runFiles) {
+// Nor linedrop's temporary file, in a resume directory where linedrop runs
+// (the BBS directory): after a cut-off rewrite it holds the only copy of
+// the kept lines.
+bool replacesAFileToKeep(const Configuration& configuration, const TextLine& destinationPath) {
+    TextLine linedropTemporary;
+    lineClear(linedropTemporary);
+    lineAppendLine(linedropTemporary, configuration.resumeDir);
+    lineAppendText(linedropTemporary, "KRV_COOL.TMP");
+    const TextLine* const keptFiles[] = {&configuration.configPath, &configuration.logPath, &configuration.recordFile,
+                                         &configuration.pcboardPath, &linedropTemporary};
+    for (const TextLine* file : keptFiles) {
         if (dosSameFile(destinationPath.chars, destinationPath.length, file->chars, file->length)) return true;
     }
     return false;

@@ -68,9 +68,10 @@ void extractFileName(TransferEntry& entry, const TextLine& resumeDir);
 // Whether the entry's names can safely make a copy: a path is there, and
 // fileName stays in the resume directory and is no device.
 bool hasSafeNames(const TransferEntry& entry);
-// Whether the copy would replace a file of the run's own: the config file,
-// the transfer log, the rescue record file or PCBOARD.SYS.
-bool isRunFile(const Configuration& configuration, const TextLine& destinationPath);
+// Whether the copy would replace a file of the run's own (the config file,
+// the transfer log, the rescue record file, PCBOARD.SYS) or linedrop's
+// temporary file KRV_COOL.TMP.
+bool replacesAFileToKeep(const Configuration& configuration, const TextLine& destinationPath);
 // Sets fileSize from the partial file; whether it matches byteCount (a
 // name that opens a character device matches nothing).
 bool checkPartialSize(TransferEntry& entry);

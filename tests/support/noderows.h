@@ -284,6 +284,19 @@ inline std::vector<NodeRow> nodeRows() {
              EXPECT_EQ(n.get("PCB/rescue.log"), Node::record("A.ZIP", 900));
              EXPECT_TRUE(n.get("PCB/A.ZIP") == partialBytes(900));
          }},
+        // A resume directory where linedrop runs may hold its temporary
+        // file, the only copy of a cut-off rewrite's kept lines.
+        {"an upload named like linedrop's temporary file",
+         [](Node& n) {
+             n.configure("C:\\PCB\\");
+             n.put("PCB/KRV_COOL.TMP", "kept\r\n");
+             n.log({n.broken("KRV_COOL.TMP", 40), n.broken("A.ZIP", 900)});
+         },
+         0, "", rec("A.ZIP", 900), {}, true, "NODE1.CFG", false, false,
+         [](const Node& n) {
+             EXPECT_EQ(n.get("PCB/KRV_COOL.TMP"), "kept\r\n");
+             EXPECT_TRUE(n.get("PCB/A.ZIP") == partialBytes(900));
+         }},
         {"an upload named like the config file, and a record file not there yet",
          [](Node& n) {
              n.configure("C:\\", "C:\\RESCUE.LOG");
