@@ -28,8 +28,7 @@ enum FileOperation : uint8_t {
     operationDelete,
     operationDevice,
     operationLock,
-    operationUnlock,
-    operationAttributes
+    operationUnlock
 };
 
 // Counts one file operation; a non-zero error ends the program.

@@ -156,6 +156,15 @@ bool textCreateNew(TextFile& file, const TextLine& name) {
     return true;
 }
 
+bool textCreateIfAbsent(TextFile& file, const TextLine& name) {
+    DosHandle handle;
+    uint16_t error = dosCreateNew(name.chars, name.length, &handle);
+    if (error == dosFileExists) return false;
+    checkIo(operationCreate, error);
+    startWriting(file, name, handle);
+    return true;
+}
+
 void textOpenRewrite(TextFile& file, const TextLine& name) {
     DosHandle handle = dosStandardOutput;
     if (name.length != 0) checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &handle));
@@ -209,6 +218,18 @@ bool textIsDevice(TextFile& file) {
     bool isDevice;
     checkIo(operationDevice, dosIsDevice(file.handle, &isDevice));
     return isDevice;
+}
+
+uint64_t textSizeOf(TextFile& file) {
+    if (file.mode == textWriting) textFlush(file);
+    uint64_t size;
+    checkIo(operationSeek, dosSeek(file.handle, 0, dosFromEnd, &size));
+    if (file.mode == textReading) {
+        textSeekRead(file, 0);
+    } else {
+        file.flushed = size;
+    }
+    return size;
 }
 
 void textFill(TextFile& file) {
@@ -285,10 +306,6 @@ void textFlush(TextFile& file) {
 uint64_t textWritten(const TextFile& file) { return file.flushed + file.end; }
 
 void textDelete(const TextLine& name) { checkIo(operationDelete, dosDelete(name.chars, name.length)); }
-
-void textSetReadOnly(const TextLine& name, bool readOnly) {
-    checkIo(operationAttributes, dosSetReadOnly(name.chars, name.length, readOnly));
-}
 
 void textFinishStandardOutput() {
     if (standardOutputFile != nullptr) textFlush(*standardOutputFile);

@@ -55,6 +55,10 @@ void textCreate(TextFile& file, const TextLine& name);
 // Creates a file for appending (as textAppend) only if none exists under
 // that name: false, with nothing opened, when one does.
 bool textCreateNew(TextFile& file, const TextLine& name);
+// Creates a file for writing only if none exists under that name: false,
+// with nothing opened, when one does (another program's, say, made a
+// moment ago).
+bool textCreateIfAbsent(TextFile& file, const TextLine& name);
 // Opens an existing file with read and write access, to be rewritten: the
 // file itself (on a host, through a symbolic link, which stays a link).
 // Nothing in it changes until textEmpty.
@@ -79,6 +83,9 @@ void textAppend(TextFile& file, const TextLine& name);
 void textClose(TextFile& file);
 // Whether the open file is a character device (a console, NUL, a driver's).
 bool textIsDevice(TextFile& file);
+// The size of an open disk file, all its bytes. A file being read is read
+// from its start again; one being written is written on at its end.
+uint64_t textSizeOf(TextFile& file);
 
 // The end-of-text test: true when no character of the text remains. It
 // reads ahead when the buffer is empty, and consumes nothing.
@@ -110,8 +117,6 @@ uint64_t textWritten(const TextFile& file);
 
 // Deletes a file by name.
 void textDelete(const TextLine& name);
-// Sets or clears a file's read-only attribute.
-void textSetReadOnly(const TextLine& name, bool readOnly);
 
 // For the program's end: write what standard output has pending (normal
 // stop), or hand it out once without checking (the fatal report).

@@ -7,11 +7,12 @@
 // (a file saved on a Unix host); every kept line is written back with
 // CR LF. A kept line exists in full, in FILE or in KRV_COOL.TMP, after any
 // single failure: each file is completed and closed before the other one is
-// emptied or deleted; and the next run never empties a KRV_COOL.TMP that
-// holds the only complete copy. FILE's lock (common/filelock.h), held
-// through a handle of its own from before the first read until KRV_COOL.TMP
-// is gone, keeps out the other programs that lock it: the nodes appending
-// to a record file and another linedrop on the same file.
+// emptied or deleted; and the next run, on any file, never destroys a
+// KRV_COOL.TMP that holds the only complete copy (see its trailer below).
+// FILE's lock (common/filelock.h), held through a handle of its own from
+// before the first read until KRV_COOL.TMP is gone, keeps out the other
+// programs that lock it: the nodes appending to a record file and another
+// linedrop on the same file.
 #include "../common/arguments.h"
 #include "../common/fatal.h"
 #include "../common/filelock.h"
@@ -29,6 +30,9 @@ struct DropRun {
     TextLine temporaryName;
     TextLine dropText;
     FileLock targetLock;
+    FileLock temporaryLock;
+    TextLine leftoverOwner;   // the file a KRV_COOL.TMP left before belongs to
+    uint64_t temporarySize;   // what this run wrote to KRV_COOL.TMP
     TextFile target;
     TextFile temporary;
 };
@@ -156,37 +160,138 @@ void copyBackPass() {
     }
 }
 
-// Whether the target's text is the first part of the temporary file's
-// bytes, and shorter.
-bool targetStartsTemporary() {
+// KRV_COOL.TMP holds the kept lines, each ended by CR LF, then a Ctrl-Z
+// and the target's name as the command line gave it, written when the
+// filter pass is complete; then CR LF, written and closed before the
+// target is emptied. What follows the Ctrl-Z is no text: the copy back,
+// TYPE and COPY stop at it. So a KRV_COOL.TMP a cut-off run left says what
+// it is, on every file system, with no attribute:
+//   - no Ctrl-Z: a filter pass cut off, its target whole;
+//   - a name without CR LF: a complete filter pass, its target whole;
+//   - a name and CR LF: from the copy back of that target, which may hold
+//     only a first part of the kept lines: the only complete copy.
+// While a run uses KRV_COOL.TMP it holds its lock, where the system has
+// locks; where it has none, a run that finds its file replaced by another
+// run's stops before it empties its target.
+const char ctrlZ = 26;
+const size_t trailerRoom = 1 + textLineLimit + 2;
+
+enum LeftoverKind : uint8_t { noLeftover, leftoverInUse, leftoverUncommitted, leftoverOfAnotherFile, leftoverOfTarget };
+
+// What KRV_COOL.TMP, if there is one, is; the file it belongs to in
+// run.leftoverOwner.
+LeftoverKind inspectLeftover() {
+    TextFile& left = run.temporary;
+    if (!textOpenReadWholeIfPresent(left, run.temporaryName)) return noLeftover;
+    if (lockIsHeldElsewhere(left.handle)) {
+        textClose(left);
+        return leftoverInUse;
+    }
+    uint64_t size = textSizeOf(left);
+    textSeekRead(left, size > trailerRoom ? size - trailerRoom : 0);
+    textFill(left);
+    const char* tail = textUnread(left);
+    size_t count = textUnreadCount(left);
+    size_t mark = findLastByte(tail, count, ctrlZ);
+    bool committed = mark < count && count - mark >= 3 && tail[count - 2] == '\r' && tail[count - 1] == '\n';
+    LeftoverKind kind = leftoverUncommitted;
+    if (committed) {
+        lineClear(run.leftoverOwner);
+        lineAppend(run.leftoverOwner, tail + mark + 1, count - mark - 3);
+        bool ours = dosSameFile(run.leftoverOwner.chars, run.leftoverOwner.length, run.targetName.chars,
+                                run.targetName.length);
+        kind = ours ? leftoverOfTarget : leftoverOfAnotherFile;
+    }
+    textClose(left);
+    return kind;
+}
+
+// Stops with error 80 (file exists), every file as it is, saying whose
+// kept lines a KRV_COOL.TMP holds when it names the file.
+[[noreturn]] void refuseTheLeftover(bool namesItsFile) {
+    if (namesItsFile) {
+        TextFile& out = run.temporary;  // closed by now; too large for the stack
+        TextLine noName;
+        lineClear(noName);
+        textCreate(out, noName);
+        TextLine says;
+        lineSetText(says, "KRV_COOL.TMP holds the kept lines of ");
+        lineAppendLine(says, run.leftoverOwner);
+        textWriteLine(out, says);
+    }
+    fatalIoError(operationCreate, dosFileExists);
+}
+
+enum Agreement : uint8_t { sameText, firstPartOfTheKeptLines, otherText };
+
+// How the target's text stands to the kept lines in KRV_COOL.TMP.
+Agreement compareTargetWithKeptLines() {
     for (;;) {
         bool targetEnded = textAtEnd(run.target);
-        if (textAtEnd(run.temporary)) return false;
-        if (targetEnded) return true;
+        bool keptEnded = textAtEnd(run.temporary);
+        if (targetEnded) return keptEnded ? sameText : firstPartOfTheKeptLines;
+        if (keptEnded) return otherText;
         size_t targetCount = textUnreadCount(run.target);
-        size_t temporaryCount = textUnreadCount(run.temporary);
-        size_t count = targetCount < temporaryCount ? targetCount : temporaryCount;
-        if (!sameBytes(textUnread(run.target), textUnread(run.temporary), count)) return false;
+        size_t keptCount = textUnreadCount(run.temporary);
+        size_t count = targetCount < keptCount ? targetCount : keptCount;
+        if (!sameBytes(textUnread(run.target), textUnread(run.temporary), count)) return otherText;
         textConsume(run.target, count);
         textConsume(run.temporary, count);
     }
 }
 
-// A KRV_COOL.TMP left by a run cut off after it emptied the target holds
-// the only complete copy of the kept lines, and the target holds a first
-// part of it (nothing at all after a power cut). Such a file is never
-// emptied: the run stops with error 80 (file exists), both files as they
-// are, and the sysop copies KRV_COOL.TMP over the target. This holds on
-// every DOS, also where the read-only mark set during the copy back does
-// not stick (DOSBox's host directories). Any other leftover, from a run cut
-// off before it emptied its target, holds part of what the target still
-// holds, and is emptied and used again.
-void refuseToEmptyTheOnlyCopy() {
-    if (!textOpenReadWholeIfPresent(run.temporary, run.temporaryName)) return;
-    bool onlyCopy = targetStartsTemporary();
+// Empties the target, open for rewriting, and copies the kept lines back.
+void emptyAndCopyBack() {
+    textEmpty(run.target, run.targetName);
+    textOpenRead(run.temporary, run.temporaryName);  // its text: the kept lines
+    copyBackPass();
+    textClose(run.target);
     textClose(run.temporary);
-    if (onlyCopy) fatalIoError(operationCreate, dosFileExists);
-    textSeekRead(run.target, 0);
+}
+
+// Leaves no KRV_COOL.TMP in the way, or stops. One another run uses, or one
+// that may be another file's only copy, stops the run with error 80 and
+// changes nothing. One from a filter pass stands for nothing and goes. One
+// from this target's copy back is finished first, as the cut-off run would
+// have done, when the target is what it left: the kept lines, or a first
+// part of them (nothing, after a power cut). A target changed since (a line
+// appended after the cut) stops the run.
+void settleLeftover() {
+    switch (inspectLeftover()) {
+        case noLeftover: return;
+        case leftoverInUse: refuseTheLeftover(false);
+        case leftoverUncommitted: textDelete(run.temporaryName); return;
+        case leftoverOfAnotherFile: refuseTheLeftover(true);
+        case leftoverOfTarget: break;
+    }
+    textOpenRead(run.temporary, run.temporaryName);
+    Agreement agreement = compareTargetWithKeptLines();
+    textClose(run.temporary);
+    if (agreement == otherText) refuseTheLeftover(true);
+    textClose(run.target);
+    if (agreement == firstPartOfTheKeptLines) {
+        textOpenRewrite(run.target, run.targetName);  // a read-only target stops here
+        emptyAndCopyBack();
+    }
+    textDelete(run.temporaryName);
+    textOpenRead(run.target, run.targetName);
+}
+
+// Ends KRV_COOL.TMP's kept lines with its Ctrl-Z and the target's name.
+void writeTrailer() {
+    textWrite(run.temporary, &ctrlZ, 1);
+    textWrite(run.temporary, run.targetName.chars, run.targetName.length);
+    run.temporarySize = textWritten(run.temporary);
+}
+
+// The CR LF after the name: from here on the target may be emptied. A
+// KRV_COOL.TMP that is not this run's (another run, finding none in use,
+// made its own) stops the run before its target changes.
+void commitTemporary() {
+    textOpenRewrite(run.temporary, run.temporaryName);
+    if (textSizeOf(run.temporary) != run.temporarySize) refuseTheLeftover(false);
+    textWriteLineEnd(run.temporary);
+    textClose(run.temporary);
 }
 
 void refuseWithUsage() {
@@ -217,24 +322,19 @@ void programMain() {
         fatalIoError(operationCreate, dosAccessDenied);
     }
     lockTakeFile(run.targetLock, run.targetName);
-    refuseToEmptyTheOnlyCopy();
-    textCreate(run.temporary, run.temporaryName);
+    settleLeftover();
+    if (!textCreateIfAbsent(run.temporary, run.temporaryName)) refuseTheLeftover(false);
+    lockTakeFile(run.temporaryLock, run.temporaryName);
     filterPass();
+    writeTrailer();
 
     textClose(run.temporary);
     textClose(run.target);
     textOpenRewrite(run.target, run.targetName);  // a read-only target stops here
-    // From here until the copy back is complete, KRV_COOL.TMP holds the
-    // only complete copy of the kept lines: read-only, it stops the next
-    // run's create where DOS keeps the attribute, whatever the target holds.
-    textSetReadOnly(run.temporaryName, true);
-    textEmpty(run.target, run.targetName);
-    textOpenReadWhole(run.temporary, run.temporaryName);  // it holds only the kept text
-    copyBackPass();
-
-    textClose(run.target);
-    textClose(run.temporary);
-    textSetReadOnly(run.temporaryName, false);
+    commitTemporary();
+    emptyAndCopyBack();
+    // Given back before the delete: with SHARE, DOS deletes no open file.
+    lockGiveFile(run.temporaryLock);
     textDelete(run.temporaryName);
     lockGiveFile(run.targetLock);
     stopProgram(0);

@@ -90,11 +90,6 @@ uint16_t dosClose(DosHandle handle);
 // Deletes a file. A read-only file or a directory gives dosAccessDenied.
 uint16_t dosDelete(const char* name, size_t nameLength);
 
-// Sets or clears a file's read-only attribute (the archive bit is set
-// either way, as DOS sets it on a file written). A device or a directory
-// gives dosAccessDenied.
-uint16_t dosSetReadOnly(const char* name, size_t nameLength, bool readOnly);
-
 // The lock that gives one program at a time a shared file (the nodes of a
 // BBS writing one rescue record file). It is no lock on the file's bytes,
 // which every other program reads and writes as ever, but on one fixed

@@ -189,13 +189,6 @@ uint16_t dosDelete(const char* name, size_t nameLength) {
     return callOnName(0x4100, name, nameLength, &ax);
 }
 
-uint16_t dosSetReadOnly(const char* name, size_t nameLength, bool readOnly) {
-    DosName dosName;
-    if (!makeName(dosName, name, nameLength)) return dosPathNotFound;
-    DosRegisters r = {0x4301, 0, static_cast<uint16_t>(readOnly ? 0x21 : 0x20), offsetOf(dosName.chars), 0, 0};
-    return callDosChecked(r);
-}
-
 // The reads and writes go through callDosShort: a copy makes one of each
 // per block, and the registers in memory cost a twentieth of the copy's
 // time on a 386.

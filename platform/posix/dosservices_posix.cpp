@@ -207,17 +207,6 @@ uint16_t dosDelete(const char* name, size_t nameLength) {
     return 0;
 }
 
-uint16_t dosSetReadOnly(const char* name, size_t nameLength, bool readOnly) {
-    std::string path;
-    struct stat info;
-    uint16_t error = startOnExistingFile(faultAttributes, name, nameLength, &path, &info);
-    if (error != 0) return error;
-    if (!S_ISREG(info.st_mode)) return dosAccessDenied;
-    mode_t mode = readOnly ? info.st_mode & ~S_IWUSR : info.st_mode | S_IWUSR;
-    if (chmod(path.c_str(), mode & 07777) != 0) return dosErrorFromErrno(errno, faultAttributes);
-    return 0;
-}
-
 // The lock is flock's: it belongs to the open file, so other descriptors
 // of the same file, closed or truncated meanwhile, leave it in place, and
 // the system drops it when the process ends.

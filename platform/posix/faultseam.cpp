@@ -9,7 +9,7 @@
 namespace {
 
 const char* const kindNames[faultKindCount] = {
-    "open", "create", "read", "write", "seek", "truncate", "close", "delete", "device", "lock", "unlock", "attrib"};
+    "open", "create", "read", "write", "seek", "truncate", "close", "delete", "device", "lock", "unlock"};
 
 struct FaultSchedule {
     bool parsed;

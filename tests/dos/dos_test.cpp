@@ -481,9 +481,6 @@ TEST_P(Dos, UpresumeMatchesTheLinuxBuild) {
     }
 }
 
-// The text of a file as DOS programs read it: up to its first Ctrl-Z.
-std::string textOf(const std::string& bytes) { return bytes.substr(0, bytes.find('\x1a')); }
-
 // What a drive that never cuts a file short (DOSBox's image drives ignore
 // the 0-byte write that cuts one) and a full disk there leave: a record over
 // a Ctrl-Z whose old tail is longer than the record, a full disk under a

@@ -50,7 +50,7 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
         Left target;
         bool temporaryLeft;
         bool temporaryComplete;
-        bool temporaryReadOnly = false;  // marked as the only complete copy
+        bool temporaryCommitted = false;  // the target may be emptied: the only complete copy
     } rows[] = {
         {"opening the target", "open:1:4", 4, "Runtime error 004 at 0001:0001.\r\n", targetUnchanged, false, false},
         {"opening the target's lock", "open:2:4", 4, "Runtime error 004 at 0001:0003.\r\n", targetUnchanged, false, false},
@@ -58,28 +58,33 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
          targetUnchanged, false, false},
         {"looking for a KRV_COOL.TMP left before", "open:3:5", 5, "Runtime error 005 at 0001:0005.\r\n", targetUnchanged, false, false},
         {"creating the temporary file", "create:1:150", 150, "Runtime error 150 at 0002:0005.\r\n", targetUnchanged, false, false},
-        {"reading the target", "read:1:154", 154, "Runtime error 154 at 0003:0007.\r\n", targetUnchanged, true, false},
-        {"disk full completing the temporary file", "write:1:short", 101, "Runtime error 101 at 0004:000B.\r\n",
-         targetUnchanged, true, false},
-        {"closing the temporary file", "close:1:162", 162, "Runtime error 162 at 0007:000A.\r\n", targetUnchanged, true, true},
-        {"opening the target to empty it", "open:4:5", 5, "Runtime error 005 at 0001:000C.\r\n", targetUnchanged, true, true},
-        {"marking the temporary file read-only", "attrib:1:5", 5, "Runtime error 005 at 000C:000E.\r\n", targetUnchanged, true, true},
-        {"emptying the target", "truncate:1:150", 150, "Runtime error 150 at 0006:000F.\r\n", targetUnchanged, true, true, true},
-        {"finding the emptied target's size", "seek:1:162", 162, "Runtime error 162 at 0005:0010.\r\n", targetPartial, true, true, true},
+        {"opening the temporary file's lock", "open:4:4", 4, "Runtime error 004 at 0001:0007.\r\n", targetUnchanged, true, false},
+        {"reading the target", "read:1:154", 154, "Runtime error 154 at 0003:0009.\r\n", targetUnchanged, true, false},
+        {"disk full completing the temporary file", "write:1:short", 101, "Runtime error 101 at 0004:000D.\r\n", targetUnchanged, true, false},
+        {"closing the temporary file", "close:1:162", 162, "Runtime error 162 at 0007:000C.\r\n", targetUnchanged, true, true},
+        {"opening the target to empty it", "open:5:5", 5, "Runtime error 005 at 0001:000E.\r\n", targetUnchanged, true, true},
+        {"opening the temporary file to commit it", "open:6:4", 4, "Runtime error 004 at 0001:0010.\r\n", targetUnchanged, true, true},
+        {"measuring the temporary file", "seek:1:162", 162, "Runtime error 162 at 0005:0012.\r\n", targetUnchanged, true, true},
+        {"committing the temporary file", "write:2:162", 162, "Runtime error 162 at 0004:0013.\r\n", targetUnchanged, true, true},
+        {"closing the committed temporary file", "close:3:162", 162, "Runtime error 162 at 0007:0014.\r\n", targetUnchanged, true, true, true},
+        {"emptying the target", "truncate:1:150", 150, "Runtime error 150 at 0006:0015.\r\n", targetUnchanged, true, true, true},
+        {"finding the emptied target's size", "seek:2:162", 162, "Runtime error 162 at 0005:0016.\r\n", targetPartial, true, true, true},
         // A drive that does not cut the target short (DOSBox's disk-image
         // drives) still sees it emptied: it is deleted and created anew.
         {"a drive that does not cut the target", "truncate:1:uncut", 0, "", targetComplete, false, false},
-        {"closing the emptied target", "close:3:162", 162, "Runtime error 162 at 0007:0011.\r\n", targetPartial, true, true, true},
-        {"opening the emptied target again", "open:5:4", 4, "Runtime error 004 at 0001:0012.\r\n", targetPartial, true, true, true},
-        {"opening the temporary file again", "open:6:4", 4, "Runtime error 004 at 0001:0013.\r\n", targetPartial, true, true, true},
-        {"disk full in the copy-back pass", "write:2:short", 101, "Runtime error 101 at 0004:0018.\r\n", targetPartial, true, true, true},
-        {"completing the target", "close:4:160", 160, "Runtime error 160 at 0007:0017.\r\n", targetComplete, true, true, true},
-        {"clearing the read-only mark", "attrib:2:5", 5, "Runtime error 005 at 000C:0019.\r\n", targetComplete, true, true, true},
-        {"deleting the temporary file", "delete:1:5", 5, "Runtime error 005 at 0008:001A.\r\n", targetComplete, true, true},
-        {"giving the lock back", "unlock:1:6", 6, "Runtime error 006 at 000B:001B.\r\n", targetComplete, false, false},
-        {"reading the lock's handle from its start", "seek:2:6", 6, "Runtime error 006 at 0005:001C.\r\n", targetComplete, false, false},
-        {"reading the lock's handle from its start", "seek:2:6", 6, "Runtime error 006 at 0005:001C.\r\n", targetComplete, false, false},
-        {"closing the lock's handle", "close:6:6", 6, "Runtime error 006 at 0007:001D.\r\n", targetComplete, false, false},
+        {"closing the emptied target", "close:4:162", 162, "Runtime error 162 at 0007:0017.\r\n", targetPartial, true, true, true},
+        {"opening the emptied target again", "open:7:4", 4, "Runtime error 004 at 0001:0018.\r\n", targetPartial, true, true, true},
+        {"opening the temporary file again", "open:8:4", 4, "Runtime error 004 at 0001:0019.\r\n", targetPartial, true, true, true},
+        {"disk full in the copy-back pass", "write:3:short", 101, "Runtime error 101 at 0004:001D.\r\n", targetPartial, true, true, true},
+        {"completing the target", "close:5:160", 160, "Runtime error 160 at 0007:001C.\r\n", targetComplete, true, true, true},
+        {"closing the temporary file after the copy back", "close:6:162", 162, "Runtime error 162 at 0007:001D.\r\n", targetComplete, true, true, true},
+        {"giving the temporary file's lock back", "unlock:1:6", 6, "Runtime error 006 at 000B:001E.\r\n", targetComplete, true, true, true},
+        {"reading the temporary file's lock handle from its start", "seek:3:6", 6, "Runtime error 006 at 0005:001F.\r\n", targetComplete, true, true, true},
+        {"closing the temporary file's lock handle", "close:7:6", 6, "Runtime error 006 at 0007:0020.\r\n", targetComplete, true, true, true},
+        {"deleting the temporary file", "delete:1:5", 5, "Runtime error 005 at 0008:0021.\r\n", targetComplete, true, true, true},
+        {"giving the lock back", "unlock:2:6", 6, "Runtime error 006 at 000B:0022.\r\n", targetComplete, false, false},
+        {"reading the lock's handle from its start", "seek:4:6", 6, "Runtime error 006 at 0005:0023.\r\n", targetComplete, false, false},
+        {"closing the lock's handle", "close:8:6", 6, "Runtime error 006 at 0007:0024.\r\n", targetComplete, false, false},
     };
     for (const auto& row : rows) {
         TempDir dir;
@@ -95,8 +100,11 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
             case targetComplete: EXPECT_TRUE(outcome.target == kept) << row.name; break;
         }
         EXPECT_EQ(outcome.temporaryLeft, row.temporaryLeft) << row.name;
-        if (row.temporaryComplete) EXPECT_TRUE(outcome.temporary == kept) << row.name;
-        if (row.temporaryLeft) EXPECT_EQ(outcome.temporaryReadOnly, row.temporaryReadOnly) << row.name;
+        if (row.temporaryComplete) {
+            EXPECT_TRUE(outcome.temporary == temporaryFor(kept, "list.txt", row.temporaryCommitted)) << row.name;
+        } else if (row.temporaryLeft) {
+            EXPECT_TRUE(kept.compare(0, outcome.temporary.size(), outcome.temporary) == 0) << row.name;
+        }
     }
 }
 
@@ -104,13 +112,14 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
 // killed, the kept lines survive in full in the target or in the temporary
 // file, and the report gives the error. And the next run, the same command
 // or one with another drop text as a batch file would make it, never
-// destroys what the cut-off one left: it completes its work, or it meets
-// the only complete copy in KRV_COOL.TMP and stops, both files untouched:
-// with error 80 when the target is its first part, with error 5 when the
-// copy is marked read-only and the target is still whole.
+// destroys what the cut-off one left: it finishes a cut copy back and does
+// its own work, or, beside a committed KRV_COOL.TMP and a target it cannot
+// tell from a changed one (the whole old file: the cut came between the
+// commit and the emptying), stops with error 80, both files untouched.
 TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
     const std::string before = bigList();
     const std::string kept = expectedAfterDrop(before, "OLD");
+    const std::string committed = temporaryFor(kept, "list.txt");
     struct Sweep {
         const char* kind;
         const char* what;
@@ -129,26 +138,25 @@ TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
             EXPECT_EQ(outcome.run.exitCode, sweep.exitCode);
             if (sweep.exitCode < 128) EXPECT_EQ(outcome.run.out.substr(0, 17), reportOf(sweep.exitCode));
             bool targetWhole = outcome.target == before || outcome.target == kept;
-            EXPECT_TRUE(targetWhole || (outcome.temporaryLeft && outcome.temporary == kept));
+            bool onlyCopy = outcome.temporaryLeft && outcome.temporary == committed;
+            EXPECT_TRUE(targetWhole || onlyCopy);
 
             for (const char* text : {"OLD", "FILE1"}) {
                 SCOPED_TRACE(std::string("rerun dropping ") + text);
                 writeFile(dir.file("list.txt"), outcome.target);
                 std::remove(dir.file(temporaryName).c_str());
                 if (outcome.temporaryLeft) writeFile(dir.file(temporaryName), outcome.temporary);
-                if (outcome.temporaryReadOnly) chmod(dir.file(temporaryName).c_str(), 0444);
                 RunResult rerun = runProgram(LINEDROP_PATH, {"list.txt", text}, dir.path);
                 std::string target = readFile(dir.file("list.txt"));
-                if (rerun.exitCode == 80 || rerun.exitCode == 5) {
-                    EXPECT_EQ(rerun.out.substr(0, 26), reportOf(rerun.exitCode) + " at 0002:");
-                    EXPECT_EQ(rerun.exitCode == 5, targetWhole);
-                    EXPECT_TRUE(outcome.temporaryReadOnly || !targetWhole);
+                if (rerun.exitCode == 80) {
+                    EXPECT_EQ(rerun.out, "KRV_COOL.TMP holds the kept lines of list.txt\r\n" + reportOf(80) +
+                                             rerun.out.substr(rerun.out.find(" at 0002:")));
+                    EXPECT_TRUE(onlyCopy && outcome.target == before);
                     EXPECT_TRUE(target == outcome.target);
-                    EXPECT_TRUE(readFile(dir.file(temporaryName)) == kept);
+                    EXPECT_TRUE(readFile(dir.file(temporaryName)) == committed);
                 } else {
                     EXPECT_EQ(rerun.exitCode, 0) << rerun.out;
-                    EXPECT_TRUE(targetWhole);
-                    EXPECT_TRUE(target == expectedAfterDrop(outcome.target, text));
+                    EXPECT_TRUE(target == expectedAfterDrop(onlyCopy ? kept : outcome.target, text));
                     EXPECT_FALSE(fileExists(dir.file(temporaryName)));
                 }
             }

@@ -82,7 +82,8 @@ TEST(Linedrop, ReadOnlyTargetStaysAndTheTemporaryFileHoldsTheKeptLines) {
     EXPECT_EQ(run.exitCode, 5);
     EXPECT_EQ(run.out.substr(0, 21), "Runtime error 005 at ");
     EXPECT_EQ(readFile(dir.file("list.txt")), "a\r\nx\r\nb");
-    EXPECT_EQ(readFile(dir.file(temporaryName)), "a\r\nb\r\n");
+    // The kept lines, not committed: the next run knows the target whole.
+    EXPECT_EQ(readFile(dir.file(temporaryName)), temporaryFor("a\r\nb\r\n", "list.txt", false));
 }
 
 TEST(Linedrop, TemporaryFileInTheCurrentDirectory) {
@@ -99,14 +100,18 @@ TEST(Linedrop, TemporaryFileInTheCurrentDirectory) {
     EXPECT_FALSE(fileExists(dir.file("files/" + temporaryName)));
 }
 
+// A KRV_COOL.TMP planted as a link is never written through: the link goes,
+// what it names stays.
 TEST(Linedrop, NeverEmptiesAFileThroughTheTemporaryName) {
     TempDir dir;
     writeFile(dir.file("other.txt"), "precious\r\n");
     symlink("other.txt", dir.file(temporaryName).c_str());
     DropOutcome planted = runLinedrop(program, dir, "a\r\nx\r\n", {"list.txt", "x"});
-    EXPECT_EQ(planted.run.exitCode, 5);
-    EXPECT_EQ(planted.target, "a\r\nx\r\n");
+    EXPECT_EQ(planted.run.exitCode, 0);
+    EXPECT_EQ(planted.target, "a\r\n");
     EXPECT_EQ(readFile(dir.file("other.txt")), "precious\r\n");
+    struct stat info;
+    EXPECT_NE(lstat(dir.file(temporaryName).c_str(), &info), 0);
 
     TempDir same;
     for (const char* name : {"KRV_COOL.TMP", "krv_cool.tmp", ".\\KRV_COOL.TMP"}) {
@@ -161,39 +166,53 @@ TEST(Linedrop, ReadOnlyTemporaryFileIsRefused) {
     EXPECT_EQ(outcome.temporary, "old");
 }
 
-// A KRV_COOL.TMP left behind is emptied and used again, unless the target
-// is its first part: then it holds the only complete copy of the kept lines
-// (a run was cut off in its copy back), and the run stops with error 80,
-// both files as they were.
+// What the next run does with a KRV_COOL.TMP a cut-off run left, as its
+// trailer tells: one from a filter pass (no Ctrl-Z, or a name without
+// CR LF) goes, its target whole; one from this target's copy back is
+// finished when the target is what the cut left (a first part of the kept
+// lines, nothing, or all of them), and the run then does its own work; one
+// of another file's, or beside a target changed since, stops the run with
+// error 80, naming the file, both files as they were.
 TEST(Linedrop, ALeftoverThatHoldsTheOnlyCopyIsNeverEmptied) {
+    const std::string wide(textBufferSize + 10, 'w');
     struct Row {
         const char* name;
         std::string target;
         std::string leftover;
-        int exitCode;
+        std::string after;  // the target afterwards; the leftover stays when it is "<refused>"
     } rows[] = {
-        {"the target its first part", "a\r\nb", "a\r\nb\r\nc\r\n", 80},
-        {"the target emptied", "", "a\r\n", 80},
-        {"the target short by one byte", "a\r", "a\r\n", 80},
-        {"the target its first part, longer than a buffer", std::string(textBufferSize + 9, 'w'),
-         std::string(textBufferSize + 10, 'w') + "\r\n", 80},
-        {"the copy back was complete", "a\r\nb\r\n", "a\r\nb\r\n", 0},
-        {"left before the target was emptied", "a\r\nx\r\nb\r\n", "a\r\n", 0},
-        {"the target longer than a first part", "a\r\nb\r\n", "a\r\nc\r\n", 0},
-        {"an empty leftover", "", "", 0},
-        {"the target's text ends at a Ctrl-Z", "a\x1a" "b\r\n", "a\r\nb\r\n", 80},
+        {"a cut copy back: the target its first part", "a\r\nb", temporaryFor("a\r\nb\r\nc\r\n", "list.txt"),
+         "a\r\nb\r\nc\r\n"},
+        {"a power cut: the target empty", "", temporaryFor("a\r\nx\r\n", "list.txt"), "a\r\n"},
+        {"the target short by one byte", "a\r", temporaryFor("a\r\n", "list.txt"), "a\r\n"},
+        {"the first part, longer than a buffer", wide.substr(1), temporaryFor(wide + "\r\n", "list.txt"), wide + "\r\n"},
+        {"the name in another spelling", "a", temporaryFor("a\r\nb\r\n", "LIST.TXT"), "a\r\nb\r\n"},
+        {"the copy back was complete", "a\r\nb\r\n", temporaryFor("a\r\nb\r\n", "list.txt"), "a\r\nb\r\n"},
+        {"a filter pass cut off", "a\r\nx\r\nb\r\n", "a\r\n", "a\r\nb\r\n"},
+        {"a filter pass complete, the target not yet emptied", "a\r\nx\r\nb\r\n",
+         temporaryFor("a\r\n", "list.txt", false), "a\r\nb\r\n"},
+        {"another file's complete filter pass", "a\r\nx\r\n", temporaryFor("z\r\n", "OTHER.TXT", false), "a\r\n"},
+        {"an empty leftover", "a\r\nx\r\n", "", "a\r\n"},
+        {"the target changed since the cut", "a\r\nNEW\r\n", temporaryFor("a\r\nb\r\n", "list.txt"), "<refused>"},
+        {"another file's copy back", "a\r\nx\r\n", temporaryFor("z\r\n", "OTHER.TXT"), "<refused>"},
+        {"another file's, beside an empty target", "", temporaryFor("z\r\n", "OTHER.TXT"), "<refused>"},
     };
     for (const auto& row : rows) {
         TempDir dir;
         writeFile(dir.file(temporaryName), row.leftover);
         DropOutcome outcome = runLinedrop(program, dir, row.target, {"list.txt", "x"});
-        EXPECT_EQ(outcome.run.exitCode, row.exitCode) << row.name;
-        if (row.exitCode == 80) {
-            EXPECT_EQ(outcome.run.out.substr(0, 26), "Runtime error 080 at 0002:") << row.name;
+        if (row.after == "<refused>") {
+            const std::string owner = textOf(row.leftover.substr(row.leftover.find('\x1a') + 1));
+            EXPECT_EQ(outcome.run.exitCode, 80) << row.name;
+            EXPECT_EQ(outcome.run.out.substr(0, outcome.run.out.find("Runtime")),
+                      "KRV_COOL.TMP holds the kept lines of " + owner.substr(0, owner.size() - 2) + "\r\n")
+                << row.name;
+            EXPECT_EQ(outcome.run.out.substr(outcome.run.out.find("Runtime"), 26), "Runtime error 080 at 0002:") << row.name;
             EXPECT_TRUE(outcome.target == row.target) << row.name;
             EXPECT_TRUE(outcome.temporary == row.leftover) << row.name;
         } else {
-            EXPECT_TRUE(outcome.target == expectedAfterDrop(row.target, "x")) << row.name;
+            EXPECT_EQ(outcome.run.exitCode, 0) << row.name << ": " << outcome.run.out;
+            EXPECT_TRUE(outcome.target == row.after) << row.name;
             EXPECT_FALSE(outcome.temporaryLeft) << row.name;
         }
     }

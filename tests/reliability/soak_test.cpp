@@ -51,7 +51,8 @@ TEST(Soak, LinedropNeverLosesAKeptLine) {
         TempDir dir;
         DropOutcome outcome = runLinedrop(program, dir, before, {"list.txt", "DROP"}, fault);
         SCOPED_TRACE("seed " + std::to_string(seed) + ", DOSFAULT=" + fault);
-        bool ok = outcome.target == before || outcome.target == kept || (outcome.temporaryLeft && outcome.temporary == kept);
+        bool ok = outcome.target == before || outcome.target == kept ||
+                  (outcome.temporaryLeft && outcome.temporary == temporaryFor(kept, "list.txt"));
         EXPECT_TRUE(ok);
         if (outcome.run.exitCode == 0) {
             EXPECT_TRUE(outcome.target == kept && !outcome.temporaryLeft);

@@ -14,6 +14,16 @@
 
 // linedrop's temporary file, in the current directory.
 const std::string temporaryName = "KRV_COOL.TMP";
+// KRV_COOL.TMP as linedrop leaves it: the kept lines, a Ctrl-Z and the
+// target's name as the command line gave it, and CR LF once the target may
+// be emptied (committed).
+inline std::string temporaryFor(const std::string& kept, const std::string& target, bool committed = true) {
+    return kept + "\x1a" + target + (committed ? "\r\n" : "");
+}
+
+// The text of a file as DOS programs read it: up to its first Ctrl-Z.
+inline std::string textOf(const std::string& bytes) { return bytes.substr(0, bytes.find('\x1a')); }
+
 // The DOS build's file buffer (platform/dos/platformsizes.h); the host's is
 // textBufferSize.
 const size_t dosTextBufferSize = 16384;
@@ -43,13 +53,7 @@ struct DropOutcome {
     std::string target;
     bool temporaryLeft;
     std::string temporary;
-    bool temporaryReadOnly;
 };
-
-inline bool isReadOnly(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
-}
 
 inline DropOutcome runLinedrop(const std::string& program, const TempDir& dir, const std::string& bytes,
                                const std::vector<std::string>& args, const std::string& fault = "") {
@@ -59,7 +63,6 @@ inline DropOutcome runLinedrop(const std::string& program, const TempDir& dir, c
     outcome.target = readFile(dir.file("list.txt"));
     outcome.temporaryLeft = fileExists(dir.file(temporaryName));
     if (outcome.temporaryLeft) outcome.temporary = readFile(dir.file(temporaryName));
-    outcome.temporaryReadOnly = isReadOnly(dir.file(temporaryName));
     return outcome;
 }
 
