@@ -16,14 +16,6 @@ void lockGive(DosHandle handle) {
     checkIo(operationUnlock, error == dosInvalidFunction ? 0 : error);
 }
 
-bool lockIsHeldElsewhere(DosHandle handle) {
-    uint16_t error = dosLock(handle);
-    if (error == dosLockViolation) return true;
-    checkIo(operationLock, error == dosInvalidFunction ? 0 : error);
-    if (error == 0) lockGive(handle);
-    return false;
-}
-
 void lockTakeFile(FileLock& lock, const TextLine& name) {
     checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadOnly, &lock.handle));
     lockTake(lock.handle);

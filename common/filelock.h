@@ -21,9 +21,6 @@ const uint16_t lockAttempts = platformWaitsPerMinute;
 // Takes the lock of the file open on handle, waiting as above; gives it back.
 void lockTake(DosHandle handle);
 void lockGive(DosHandle handle);
-// Whether another program holds the lock of the file open on handle now;
-// false where the system has no locks. Takes and gives back at once.
-bool lockIsHeldElsewhere(DosHandle handle);
 
 // A handle of its own that holds a file's lock while the file is read and
 // rewritten through other handles.

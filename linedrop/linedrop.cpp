@@ -30,7 +30,6 @@ struct DropRun {
     TextLine temporaryName;
     TextLine dropText;
     FileLock targetLock;
-    FileLock temporaryLock;
     TextLine leftoverOwner;   // the file a KRV_COOL.TMP left before belongs to
     uint64_t temporarySize;   // what this run wrote to KRV_COOL.TMP
     TextFile target;
@@ -170,40 +169,43 @@ void copyBackPass() {
 //   - a name without CR LF: a complete filter pass, its target whole;
 //   - a name and CR LF: from the copy back of that target, which may hold
 //     only a first part of the kept lines: the only complete copy.
-// While a run uses KRV_COOL.TMP it holds its lock, where the system has
-// locks; where it has none, a run that finds its file replaced by another
-// run's stops before it empties its target.
+// A run makes KRV_COOL.TMP only where there is none. Two runs in one
+// directory at once: one that finds its KRV_COOL.TMP replaced by the
+// other's when it commits stops before it empties its target.
 const char ctrlZ = 26;
 const size_t trailerRoom = 1 + textLineLimit + 2;
 
-enum LeftoverKind : uint8_t { noLeftover, leftoverInUse, leftoverUncommitted, leftoverOfAnotherFile, leftoverOfTarget };
+enum TrailerKind : uint8_t { noTrailer, uncommittedTrailer, committedTrailer };
 
-// What KRV_COOL.TMP, if there is one, is; the file it belongs to in
-// run.leftoverOwner.
-LeftoverKind inspectLeftover() {
+// The trailer of KRV_COOL.TMP, open on run.temporary for reading whole:
+// the name in it goes to run.leftoverOwner, the file's size to *size.
+TrailerKind readTrailer(uint64_t* size) {
     TextFile& left = run.temporary;
-    if (!textOpenReadWholeIfPresent(left, run.temporaryName)) return noLeftover;
-    if (lockIsHeldElsewhere(left.handle)) {
-        textClose(left);
-        return leftoverInUse;
-    }
-    uint64_t size = textSizeOf(left);
-    textSeekRead(left, size > trailerRoom ? size - trailerRoom : 0);
+    *size = textSizeOf(left);
+    textSeekRead(left, *size > trailerRoom ? *size - trailerRoom : 0);
     textFill(left);
     const char* tail = textUnread(left);
     size_t count = textUnreadCount(left);
     size_t mark = findLastByte(tail, count, ctrlZ);
-    bool committed = mark < count && count - mark >= 3 && tail[count - 2] == '\r' && tail[count - 1] == '\n';
-    LeftoverKind kind = leftoverUncommitted;
-    if (committed) {
-        lineClear(run.leftoverOwner);
-        lineAppend(run.leftoverOwner, tail + mark + 1, count - mark - 3);
-        bool ours = dosSameFile(run.leftoverOwner.chars, run.leftoverOwner.length, run.targetName.chars,
-                                run.targetName.length);
-        kind = ours ? leftoverOfTarget : leftoverOfAnotherFile;
-    }
-    textClose(left);
-    return kind;
+    if (mark == count) return noTrailer;
+    bool committed = count - mark >= 3 && tail[count - 2] == '\r' && tail[count - 1] == '\n';
+    lineClear(run.leftoverOwner);
+    lineAppend(run.leftoverOwner, tail + mark + 1, count - mark - 1 - (committed ? 2 : 0));
+    return committed ? committedTrailer : uncommittedTrailer;
+}
+
+enum LeftoverKind : uint8_t { noLeftover, leftoverUncommitted, leftoverOfAnotherFile, leftoverOfTarget };
+
+// What KRV_COOL.TMP, if there is one, is.
+LeftoverKind inspectLeftover() {
+    if (!textOpenReadWholeIfPresent(run.temporary, run.temporaryName)) return noLeftover;
+    uint64_t size;
+    TrailerKind trailer = readTrailer(&size);
+    textClose(run.temporary);
+    if (trailer != committedTrailer) return leftoverUncommitted;
+    bool ours = dosSameFile(run.leftoverOwner.chars, run.leftoverOwner.length, run.targetName.chars,
+                            run.targetName.length);
+    return ours ? leftoverOfTarget : leftoverOfAnotherFile;
 }
 
 // Stops with error 80 (file exists), every file as it is, saying whose
@@ -259,7 +261,6 @@ void emptyAndCopyBack() {
 void settleLeftover() {
     switch (inspectLeftover()) {
         case noLeftover: return;
-        case leftoverInUse: refuseTheLeftover(false);
         case leftoverUncommitted: textDelete(run.temporaryName); return;
         case leftoverOfAnotherFile: refuseTheLeftover(true);
         case leftoverOfTarget: break;
@@ -285,11 +286,19 @@ void writeTrailer() {
 }
 
 // The CR LF after the name: from here on the target may be emptied. A
-// KRV_COOL.TMP that is not this run's (another run, finding none in use,
-// made its own) stops the run before its target changes.
+// KRV_COOL.TMP that is not this run's (another run in this directory took
+// this one's for a leftover and made its own) stops the run before its
+// target changes.
 void commitTemporary() {
+    textOpenReadWhole(run.temporary, run.temporaryName);
+    uint64_t size;
+    bool ours = readTrailer(&size) == uncommittedTrailer && size == run.temporarySize &&
+                run.leftoverOwner.length == run.targetName.length &&
+                sameBytes(run.leftoverOwner.chars, run.targetName.chars, run.targetName.length);
+    textClose(run.temporary);
+    if (!ours) refuseTheLeftover(false);
     textOpenRewrite(run.temporary, run.temporaryName);
-    if (textSizeOf(run.temporary) != run.temporarySize) refuseTheLeftover(false);
+    textSizeOf(run.temporary);  // written on at its end
     textWriteLineEnd(run.temporary);
     textClose(run.temporary);
 }
@@ -324,7 +333,6 @@ void programMain() {
     lockTakeFile(run.targetLock, run.targetName);
     settleLeftover();
     if (!textCreateIfAbsent(run.temporary, run.temporaryName)) refuseTheLeftover(false);
-    lockTakeFile(run.temporaryLock, run.temporaryName);
     filterPass();
     writeTrailer();
 
@@ -333,8 +341,6 @@ void programMain() {
     textOpenRewrite(run.target, run.targetName);  // a read-only target stops here
     commitTemporary();
     emptyAndCopyBack();
-    // Given back before the delete: with SHARE, DOS deletes no open file.
-    lockGiveFile(run.temporaryLock);
     textDelete(run.temporaryName);
     lockGiveFile(run.targetLock);
     stopProgram(0);

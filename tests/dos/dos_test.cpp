@@ -211,7 +211,8 @@ TEST_P(Dos, TheLockPathUnderAShareStandIn) {
         {"upresume's record, the lock held past the bound", "65535", false, nullptr, 33, boundReport, dosLockAttempts},
         {"linedrop's rewrite", "0", true, nullptr, 0, "", 1},
         {"linedrop stopped by its report after the lock (error 80)", "0", true,
-         [](Node& n) { n.put(temporaryName, "a\r\nb\r\nc\r\n"); }, 80, "Runtime error 080 at 0002:0009.\r\n", 1},
+         [](Node& n) { n.put(temporaryName, temporaryFor("z\r\n", "B.TXT")); }, 80,
+         "KRV_COOL.TMP holds the kept lines of B.TXT\r\nRuntime error 080 at 0002:000B.\r\n", 1},
     };
     std::vector<Node> nodes(std::size(rows));
     std::vector<DosJob> jobs;
@@ -311,12 +312,16 @@ TEST_P(Dos, LinedropMatchesTheLinuxBuild) {
                      },
                      true, true});
     // What a run cut off in its copy back leaves: the target holds the first
-    // part of KRV_COOL.TMP (or nothing, after a power cut), which is the
-    // only complete copy and never emptied.
+    // part of KRV_COOL.TMP's kept lines (or nothing, after a power cut); the
+    // next run finishes the copy back. Another file's stops the run.
     cases.push_back({"KRV_COOL.TMP left by a cut-off copy back", "a\r\nb", {"LIST.TXT", "x"},
-                     [](const std::string& d) { writeFile(d + "/" + temporaryName, "a\r\nb\r\nc\r\n"); }});
+                     [](const std::string& d) {
+                         writeFile(d + "/" + temporaryName, temporaryFor("a\r\nb\r\nx\r\nc\r\n", "LIST.TXT"));
+                     }});
     cases.push_back({"KRV_COOL.TMP left over an emptied target", "", {"LIST.TXT", "x"},
-                     [](const std::string& d) { writeFile(d + "/" + temporaryName, "a\r\n"); }});
+                     [](const std::string& d) { writeFile(d + "/" + temporaryName, temporaryFor("a\r\n", "LIST.TXT")); }});
+    cases.push_back({"another file's KRV_COOL.TMP", "a\r\n", {"LIST.TXT", "x"},
+                     [](const std::string& d) { writeFile(d + "/" + temporaryName, temporaryFor("z\r\n", "B.TXT")); }});
     cases.push_back({"the target is the temporary file", "a\r\nx\r\n", {temporaryName, "x"},
                      [](const std::string& d) { writeFile(d + "/" + temporaryName, "a\r\nx\r\n"); }});
 

@@ -290,7 +290,7 @@ TEST_P(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
 // between emptying the target and closing it, FreeDOS has freed its
 // clusters on the disk but not yet written its directory entry; a cut
 // there leaves the target's entry over free clusters, and KRV_COOL.TMP,
-// complete and read-only, stops the next run. Nothing is lost: every kept
+// committed, stops the next run or is finished by it. Nothing is lost: every kept
 // line is in the target or in KRV_COOL.TMP, and the second run completes
 // or stops before it empties anything; the partial upload is untouched,
 // and the second run rescues it whole, with its record.
@@ -308,12 +308,15 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         std::string cut;  // POWERCUT.COM's function and ordinal
         bool targetEntryBroken = false;
     };
+    // linedrop's writes: the filter pass's blocks (the last one ends with
+    // KRV_COOL.TMP's Ctrl-Z and name), the commit's CR LF, the emptying (a
+    // write of no bytes), the copy back's blocks.
     std::vector<CutRow> rows = {
         {"linedrop: in the filter pass", true, "40 " + std::to_string(blocks / 2)},
-        {"linedrop: before the emptied target is closed", true, "3E 3", true},
-        // The emptying is a write of no bytes, before the copy back's.
-        {"linedrop: in the copy back", true, "40 " + std::to_string(blocks + 1 + blocks / 2)},
-        {"linedrop: before the read-only mark is cleared", true, "43 2"},
+        {"linedrop: before KRV_COOL.TMP is committed", true, "40 " + std::to_string(blocks + 1)},
+        {"linedrop: after the commit, before the target is emptied", true, "40 " + std::to_string(blocks + 2)},
+        {"linedrop: before the emptied target is closed", true, "3E 4", true},
+        {"linedrop: in the copy back", true, "40 " + std::to_string(blocks + 3 + blocks / 2)},
         {"linedrop: before KRV_COOL.TMP is deleted", true, "41 1"},
         {"upresume: in the middle of a long copy", false, "40 " + std::to_string(copyWrites / 2)},
         {"upresume: before the record is written", false, "40 " + std::to_string(copyWrites + 1)},
@@ -367,14 +370,18 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         DosOutcome rerun = outcomeIn(node.dir.path);
         if (rows[i].linedrop) {
             std::string target = readFile(cut + "/LIST.TXT");
-            bool temporaryWhole = fileExists(cut + "/" + temporaryName) && readFile(cut + "/" + temporaryName) == kept;
+            const std::string onlyCopy = temporaryFor(kept, "LIST.TXT");
+            bool temporaryWhole = fileExists(cut + "/" + temporaryName) && readFile(cut + "/" + temporaryName) == onlyCopy;
             EXPECT_TRUE(target == list || target == kept || temporaryWhole) << target.size() << " bytes";
             if (rerun.exitCode == 0) {
                 EXPECT_TRUE(node.get("LIST.TXT") == kept);
                 EXPECT_FALSE(node.has(temporaryName));
             } else {
-                EXPECT_TRUE(rerun.exitCode == 80 || rerun.exitCode == 5) << rerun.exitCode << " " << rerun.out;
-                EXPECT_TRUE(node.get(temporaryName) == kept);
+                // Only beside a committed KRV_COOL.TMP and a target that is no
+                // first part of its kept lines.
+                EXPECT_EQ(rerun.exitCode, 80) << rerun.out;
+                EXPECT_EQ(rerun.out.substr(0, 46), "KRV_COOL.TMP holds the kept lines of LIST.TXT\r\n");
+                EXPECT_TRUE(node.get(temporaryName) == onlyCopy);
                 // A broken entry's clusters go to the next file written (OUT.TXT).
                 if (!rows[i].targetEntryBroken) EXPECT_TRUE(node.get("LIST.TXT") == target);
             }
