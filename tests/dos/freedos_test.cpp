@@ -113,7 +113,7 @@ std::function<void(const Node&, const TempDir&)> keptLinesSurvive(const std::str
         std::string kept = expectedAfterDrop(before, "OLD");
         std::string target = readFile(floppy.file("LIST.TXT"));
         if (targetUnchanged) EXPECT_TRUE(target == before);
-        EXPECT_TRUE(target == before || target == kept || node.get(temporaryName) == kept);
+        EXPECT_TRUE(target == before || target == kept || node.get(temporaryName) == temporaryFor(kept, "B:\\LIST.TXT"));
     };
 }
 
@@ -141,7 +141,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.writeProtected = true;
              (void)node;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 150, "Runtime error 150 at 0006:001C.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 150, "Runtime error 150 at 0006:0026.\r\n",
          keptLinesSurvive(list, true)},
         {"a drive with no disk",
          [](Node& node, FreeDosJob& job) {
@@ -163,7 +163,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.failingSector = 12 + 2 * 20;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 162, "Runtime error 162 at 0004:0024.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 162, "Runtime error 162 at 0004:002E.\r\n",
          keptLinesSurvive(list, false)},
         {"a full disk under the copy",
          [](Node& node, FreeDosJob& job) {
@@ -199,7 +199,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.freeBytes = 0;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:0031.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:003A.\r\n",
          keptLinesSurvive(list, false)},
     };
     runRows(rows);
@@ -232,7 +232,7 @@ TEST_P(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
     auto keptLines = [&bigList](const Node& node, const TempDir&) {
         std::string kept = expectedAfterDrop(bigList, "OLD");
         std::string target = node.get("LIST.TXT");
-        EXPECT_TRUE(target == bigList || target == kept || node.get(temporaryName) == kept);
+        EXPECT_TRUE(target == bigList || target == kept || node.get(temporaryName) == temporaryFor(kept, "LIST.TXT"));
         LockLog log(node.get("LOCKS.LOG"));
         EXPECT_EQ(log.lockCalls, 1u);
         expectLocksGivenBack(log);
@@ -315,7 +315,7 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         {"linedrop: in the filter pass", true, "40 " + std::to_string(blocks / 2)},
         {"linedrop: before KRV_COOL.TMP is committed", true, "40 " + std::to_string(blocks + 1)},
         {"linedrop: after the commit, before the target is emptied", true, "40 " + std::to_string(blocks + 2)},
-        {"linedrop: before the emptied target is closed", true, "3E 4", true},
+        {"linedrop: before the emptied target is closed", true, "3E 5", true},
         {"linedrop: in the copy back", true, "40 " + std::to_string(blocks + 3 + blocks / 2)},
         {"linedrop: before KRV_COOL.TMP is deleted", true, "41 1"},
         {"upresume: in the middle of a long copy", false, "40 " + std::to_string(copyWrites / 2)},
@@ -380,7 +380,7 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
                 // Only beside a committed KRV_COOL.TMP and a target that is no
                 // first part of its kept lines.
                 EXPECT_EQ(rerun.exitCode, 80) << rerun.out;
-                EXPECT_EQ(rerun.out.substr(0, 46), "KRV_COOL.TMP holds the kept lines of LIST.TXT\r\n");
+                EXPECT_EQ(rerun.out.substr(0, 47), "KRV_COOL.TMP holds the kept lines of LIST.TXT\r\n");
                 EXPECT_TRUE(node.get(temporaryName) == onlyCopy);
                 // A broken entry's clusters go to the next file written (OUT.TXT).
                 if (!rows[i].targetEntryBroken) EXPECT_TRUE(node.get("LIST.TXT") == target);
