@@ -9,6 +9,15 @@ void rawOpen(RawFile& file, const TextLine& name) {
     file.standardHandle = name.length == 0;
 }
 
+bool rawOpenToReadIfPresent(RawFile& file, const TextLine& name) {
+    uint16_t error = dosOpen(name.chars, name.length, dosReadOnly, &file.handle);
+    if (error == dosFileNotFound) return false;
+    checkIo(operationOpen, error);
+    file.isOpen = true;
+    file.standardHandle = false;
+    return true;
+}
+
 void rawCreate(RawFile& file, const TextLine& name) {
     file.handle = dosStandardOutput;
     if (name.length != 0) checkIo(operationCreate, dosCreate(name.chars, name.length, &file.handle));

@@ -17,6 +17,9 @@ struct RawFile {
 };
 
 void rawOpen(RawFile& file, const TextLine& name);
+// Opens an existing disk file with read access only, if there is one:
+// false, with nothing opened, when there is none.
+bool rawOpenToReadIfPresent(RawFile& file, const TextLine& name);
 void rawCreate(RawFile& file, const TextLine& name);
 // Reads up to count bytes and returns how many came: 0 at the end.
 size_t rawRead(RawFile& file, void* buffer, size_t count);

@@ -305,6 +305,19 @@ void textFlush(TextFile& file) {
 
 uint64_t textWritten(const TextFile& file) { return file.flushed + file.end; }
 
+void textCommit(TextFile& file) {
+    textFlush(file);
+    checkIo(operationClose, dosCommit(file.handle));
+}
+
+void textReadFromStart(TextFile& file) {
+    requireMode(file, textWriting);
+    textFlush(file);
+    file.mode = textReading;
+    file.readsWhole = false;
+    textSeekRead(file, 0);
+}
+
 void textDelete(const TextLine& name) { checkIo(operationDelete, dosDelete(name.chars, name.length)); }
 
 void textFinishStandardOutput() {

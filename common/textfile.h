@@ -112,6 +112,12 @@ void textWriteLineEnd(TextFile& file);
 // Writes the line's characters and CR LF.
 void textWriteLine(TextFile& file, const TextLine& line);
 void textFlush(TextFile& file);
+// Writes what is pending and brings the file's size to the disk's directory
+// (as a close does), the file still open for writing.
+void textCommit(TextFile& file);
+// Reads a file being written from its start, through the same handle, as
+// a text that ends at its first Ctrl-Z: what is pending is written first.
+void textReadFromStart(TextFile& file);
 // How many bytes have been written to the file, pending ones included.
 uint64_t textWritten(const TextFile& file);
 

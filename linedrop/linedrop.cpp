@@ -16,6 +16,7 @@
 #include "../common/arguments.h"
 #include "../common/fatal.h"
 #include "../common/filelock.h"
+#include "../common/rawfile.h"
 #include "../common/textfile.h"
 #include "../platform/bytes.h"
 #include "../platform/dosservices.h"
@@ -177,32 +178,42 @@ const size_t trailerRoom = 1 + textLineLimit + 2;
 
 enum TrailerKind : uint8_t { noTrailer, uncommittedTrailer, committedTrailer };
 
-// The trailer of KRV_COOL.TMP, open on run.temporary for reading whole:
-// the name in it goes to run.leftoverOwner, the file's size to *size.
-TrailerKind readTrailer(uint64_t* size) {
-    TextFile& left = run.temporary;
-    *size = textSizeOf(left);
-    textSeekRead(left, *size > trailerRoom ? *size - trailerRoom : 0);
-    textFill(left);
-    const char* tail = textUnread(left);
-    size_t count = textUnreadCount(left);
+// KRV_COOL.TMP's trailer, if there is such a file: its kind, with the name
+// in it in run.leftoverOwner, and the file's size.
+struct Trailer {
+    bool present;
+    TrailerKind kind;
+    uint64_t fileSize;
+};
+
+Trailer readTrailer() {
+    Trailer trailer = {false, noTrailer, 0};
+    RawFile file;
+    if (!rawOpenToReadIfPresent(file, run.temporaryName)) return trailer;
+    trailer.present = true;
+    trailer.fileSize = rawSize(file);
+    uint64_t tailStart = trailer.fileSize > trailerRoom ? trailer.fileSize - trailerRoom : 0;
+    rawSeek(file, tailStart);
+    char tail[trailerRoom];
+    size_t count = static_cast<size_t>(trailer.fileSize - tailStart);
+    rawReadExact(file, tail, count);
+    rawClose(file);
     size_t mark = findLastByte(tail, count, ctrlZ);
-    if (mark == count) return noTrailer;
+    if (mark == count) return trailer;
     bool committed = count - mark >= 3 && tail[count - 2] == '\r' && tail[count - 1] == '\n';
     lineClear(run.leftoverOwner);
     lineAppend(run.leftoverOwner, tail + mark + 1, count - mark - 1 - (committed ? 2 : 0));
-    return committed ? committedTrailer : uncommittedTrailer;
+    trailer.kind = committed ? committedTrailer : uncommittedTrailer;
+    return trailer;
 }
 
 enum LeftoverKind : uint8_t { noLeftover, leftoverUncommitted, leftoverOfAnotherFile, leftoverOfTarget };
 
 // What KRV_COOL.TMP, if there is one, is.
 LeftoverKind inspectLeftover() {
-    if (!textOpenReadWholeIfPresent(run.temporary, run.temporaryName)) return noLeftover;
-    uint64_t size;
-    TrailerKind trailer = readTrailer(&size);
-    textClose(run.temporary);
-    if (trailer != committedTrailer) return leftoverUncommitted;
+    Trailer trailer = readTrailer();
+    if (!trailer.present) return noLeftover;
+    if (trailer.kind != committedTrailer) return leftoverUncommitted;
     bool ours = dosSameFile(run.leftoverOwner.chars, run.leftoverOwner.length, run.targetName.chars,
                             run.targetName.length);
     return ours ? leftoverOfTarget : leftoverOfAnotherFile;
@@ -242,10 +253,16 @@ Agreement compareTargetWithKeptLines() {
     }
 }
 
-// Empties the target, open for rewriting, and copies the kept lines back.
-void emptyAndCopyBack() {
+// Empties the target, open for rewriting, and copies the kept lines back
+// from KRV_COOL.TMP, open on run.temporary (then read through the handle
+// that wrote it) or not.
+void emptyAndCopyBack(bool temporaryOpen) {
     textEmpty(run.target, run.targetName);
-    textOpenRead(run.temporary, run.temporaryName);  // its text: the kept lines
+    if (temporaryOpen) {
+        textReadFromStart(run.temporary);
+    } else {
+        textOpenRead(run.temporary, run.temporaryName);
+    }
     copyBackPass();
     textClose(run.target);
     textClose(run.temporary);
@@ -272,7 +289,7 @@ void settleLeftover() {
     textClose(run.target);
     if (agreement == firstPartOfTheKeptLines) {
         textOpenRewrite(run.target, run.targetName);  // a read-only target stops here
-        emptyAndCopyBack();
+        emptyAndCopyBack(false);
     }
     textDelete(run.temporaryName);
     textOpenRead(run.target, run.targetName);
@@ -282,25 +299,23 @@ void settleLeftover() {
 void writeTrailer() {
     textWrite(run.temporary, &ctrlZ, 1);
     textWrite(run.temporary, run.targetName.chars, run.targetName.length);
+    textCommit(run.temporary);  // for another handle to see its size
     run.temporarySize = textWritten(run.temporary);
 }
 
 // The CR LF after the name: from here on the target may be emptied. A
-// KRV_COOL.TMP that is not this run's (another run in this directory took
-// this one's for a leftover and made its own) stops the run before its
-// target changes.
+// KRV_COOL.TMP under that name that is not this run's (another run in this
+// directory took this one's for a leftover and made its own) stops the run
+// before its target changes. The copy back reads through the handle that
+// wrote the kept lines, whatever another run does to the name meanwhile.
 void commitTemporary() {
-    textOpenReadWhole(run.temporary, run.temporaryName);
-    uint64_t size;
-    bool ours = readTrailer(&size) == uncommittedTrailer && size == run.temporarySize &&
+    Trailer trailer = readTrailer();
+    bool ours = trailer.present && trailer.kind == uncommittedTrailer && trailer.fileSize == run.temporarySize &&
                 run.leftoverOwner.length == run.targetName.length &&
                 sameBytes(run.leftoverOwner.chars, run.targetName.chars, run.targetName.length);
-    textClose(run.temporary);
     if (!ours) refuseTheLeftover(false);
-    textOpenRewrite(run.temporary, run.temporaryName);
-    textSizeOf(run.temporary);  // written on at its end
     textWriteLineEnd(run.temporary);
-    textClose(run.temporary);
+    textCommit(run.temporary);
 }
 
 void refuseWithUsage() {
@@ -336,11 +351,10 @@ void programMain() {
     filterPass();
     writeTrailer();
 
-    textClose(run.temporary);
     textClose(run.target);
     textOpenRewrite(run.target, run.targetName);  // a read-only target stops here
     commitTemporary();
-    emptyAndCopyBack();
+    emptyAndCopyBack(true);
     textDelete(run.temporaryName);
     lockGiveFile(run.targetLock);
     stopProgram(0);

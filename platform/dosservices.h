@@ -87,6 +87,11 @@ uint16_t dosTruncate(DosHandle handle);
 // Closes a handle. A handle that is not open gives dosInvalidHandle.
 uint16_t dosClose(DosHandle handle);
 
+// Brings an open file's directory entry (its size) to the disk as a close
+// would, and leaves the handle open: DOS writes the entry only at a close,
+// so a duplicate of the handle is closed.
+uint16_t dosCommit(DosHandle handle);
+
 // Deletes a file. A read-only file or a directory gives dosAccessDenied.
 uint16_t dosDelete(const char* name, size_t nameLength);
 

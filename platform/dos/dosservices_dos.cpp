@@ -238,6 +238,14 @@ uint16_t dosClose(DosHandle handle) {
     return callDosChecked(r);
 }
 
+uint16_t dosCommit(DosHandle handle) {
+    DosRegisters duplicate = {0x4500, handle, 0, 0, 0, 0};
+    uint16_t error = callDosChecked(duplicate);
+    if (error != 0) return error;
+    DosRegisters close = {0x3E00, duplicate.ax, 0, 0, 0, 0};
+    return callDosChecked(close);
+}
+
 uint16_t dosLock(DosHandle handle) {
     uint16_t error = callRegion(handle, regionLock);
     if (error == 0) addHandle(lockedHandles, handle);

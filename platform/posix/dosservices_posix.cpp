@@ -180,6 +180,14 @@ uint16_t dosClose(DosHandle handle) {
     return 0;
 }
 
+uint16_t dosCommit(DosHandle handle) {
+    if (uint16_t injected = injectedError(faultClose)) return injected;
+    int duplicate = dup(handle);
+    if (duplicate < 0) return dosErrorFromErrno(errno, faultClose);
+    if (close(duplicate) != 0 && errno != EINTR) return dosErrorFromErrno(errno, faultClose);
+    return 0;
+}
+
 namespace {
 
 // What an operation on a file that must exist starts with: an injected

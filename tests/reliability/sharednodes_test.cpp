@@ -136,4 +136,32 @@ TEST(SharedNodes, LinedropOnTheRecordFileLosesNoAppendedRecord) {
     tally.print("linedrop and 8 nodes");
 }
 
+// Two linedrops at once in one directory on different files (two nodes'
+// batch files, a sysop's run beside a nightly event) share KRV_COOL.TMP's
+// name. Each ends with 0 and its file rewritten, or stops with a report and
+// its file as it was: never 0 with a kept line of its own in no file.
+TEST(SharedDirectory, TwoLinedropsOnDifferentFilesLoseNothing) {
+    std::string a, b;
+    for (int i = 0; i < 3000; ++i) {
+        a += "A" + std::to_string(i) + ".ZIP  " + std::string(i % 50, 'a') + (i % 9 ? "" : " NUKED") + "\r\n";
+        b += "B" + std::to_string(i) + ".ZIP  " + std::string(i % 40, 'b') + (i % 7 ? "" : " NUKED") + "\r\n";
+    }
+    const std::string keptA = expectedAfterDrop(a, "NUKED"), keptB = expectedAfterDrop(b, "NUKED");
+    int completed = 0, rounds = static_cast<int>(setting("SHARED_ROUNDS", 200));
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempDir shared;
+        writeFile(shared.file("A.TXT"), a);
+        writeFile(shared.file("B.TXT"), b);
+        std::vector<RunResult> runs = runTogether({{linedrop, {"A.TXT", "NUKED"}, shared.path, {}},
+                                                   {linedrop, {"B.TXT", "NUKED"}, shared.path, {}}});
+        const std::string afterA = readFile(shared.file("A.TXT")), afterB = readFile(shared.file("B.TXT"));
+        EXPECT_TRUE(runs[0].exitCode == 0 ? afterA == keptA : afterA == a) << runs[0].exitCode << " " << runs[0].out;
+        EXPECT_TRUE(runs[1].exitCode == 0 ? afterB == keptB : afterB == b) << runs[1].exitCode << " " << runs[1].out;
+        completed += (runs[0].exitCode == 0) + (runs[1].exitCode == 0);
+        if (HasFailure()) return;
+    }
+    EXPECT_GE(completed, rounds);  // at least one of each pair completes
+}
+
 }  // namespace
