@@ -88,8 +88,9 @@ uint16_t dosTruncate(DosHandle handle);
 uint16_t dosClose(DosHandle handle);
 
 // Brings an open file's directory entry (its size) to the disk as a close
-// would, and leaves the handle open: DOS writes the entry only at a close,
-// so a duplicate of the handle is closed.
+// would, and leaves the handle open, so that another handle sees the file
+// as written: DOS writes the entry only at a close, so a duplicate of the
+// handle is closed.
 uint16_t dosCommit(DosHandle handle);
 
 // Deletes a file. A read-only file or a directory gives dosAccessDenied.

@@ -243,7 +243,12 @@ uint16_t dosCommit(DosHandle handle) {
     uint16_t error = callDosChecked(duplicate);
     if (error != 0) return error;
     DosRegisters close = {0x3E00, duplicate.ax, 0, 0, 0, 0};
-    return callDosChecked(close);
+    error = callDosChecked(close);
+    if (error != 0) return error;
+    // DOSBox keeps what is written to a host file in a buffer that only a
+    // seek or the last close empties: a seek to where the file stands.
+    DosRegisters stay = {0x4201, handle, 0, 0, 0, 0};
+    return callDosChecked(stay);
 }
 
 uint16_t dosLock(DosHandle handle) {

@@ -141,7 +141,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.writeProtected = true;
              (void)node;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 150, "Runtime error 150 at 0006:0026.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 150, "Runtime error 150 at 0006:0024.\r\n",
          keptLinesSurvive(list, true)},
         {"a drive with no disk",
          [](Node& node, FreeDosJob& job) {
@@ -163,7 +163,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.failingSector = 12 + 2 * 20;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 162, "Runtime error 162 at 0004:002E.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 162, "Runtime error 162 at 0004:002C.\r\n",
          keptLinesSurvive(list, false)},
         {"a full disk under the copy",
          [](Node& node, FreeDosJob& job) {
@@ -199,7 +199,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.freeBytes = 0;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:003A.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:0038.\r\n",
          keptLinesSurvive(list, false)},
     };
     runRows(rows);

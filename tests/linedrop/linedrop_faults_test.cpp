@@ -166,6 +166,29 @@ TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
     }
 }
 
+// A disk that fills up in the copy back (lone LF line ends grow by a CR
+// each): every next run on the file finishes the copy back itself, or,
+// still short of room, stops again with 101, KRV_COOL.TMP kept whole; no
+// step of the recovery is the one that loses the lines.
+TEST(LinedropFaults, AFullDiskInTheCopyBackIsFinishedByALaterRun) {
+    const std::string before = smallList();
+    const std::string kept = expectedAfterDrop(before, "OLD");
+    TempDir dir;
+    // The writes: the kept lines with their trailer, the commit, the copy back.
+    DropOutcome full = runLinedrop(program, dir, before, {"list.txt", "OLD"}, "write:3:short");
+    ASSERT_EQ(full.run.exitCode, 101);
+    ASSERT_EQ(full.temporary, temporaryFor(kept, "list.txt"));
+    RunResult stillFull = runProgram(program, {"list.txt", "FILE1"}, dir.path, {{"DOSFAULT", "write:1:short"}});
+    EXPECT_EQ(stillFull.exitCode, 101);
+    EXPECT_EQ(readFile(dir.file(temporaryName)), temporaryFor(kept, "list.txt"));
+    const std::string partial = readFile(dir.file("list.txt"));
+    EXPECT_TRUE(partial.size() < kept.size() && kept.compare(0, partial.size(), partial) == 0);
+    RunResult room = runProgram(LINEDROP_PATH, {"list.txt", "FILE1"}, dir.path);
+    EXPECT_EQ(room.exitCode, 0) << room.out;
+    EXPECT_TRUE(readFile(dir.file("list.txt")) == expectedAfterDrop(kept, "FILE1"));
+    EXPECT_FALSE(fileExists(dir.file(temporaryName)));
+}
+
 TEST(LinedropFaults, CtrlCStopsAtOnceWithExitCode255) {
     TempDir dir;
     DropOutcome outcome = runLinedrop(program, dir, smallList(), {"list.txt", "OLD"}, "read:1:break");

@@ -194,6 +194,7 @@ TEST(Linedrop, ALeftoverThatHoldsTheOnlyCopyIsNeverEmptied) {
         {"another file's complete filter pass", "a\r\nx\r\n", temporaryFor("z\r\n", "OTHER.TXT", false), "a\r\n"},
         {"an empty leftover", "a\r\nx\r\n", "", "a\r\n"},
         {"the target changed since the cut", "a\r\nNEW\r\n", temporaryFor("a\r\nb\r\n", "list.txt"), "<refused>"},
+        {"a power cut, then a line appended", "NEW\r\n", temporaryFor("a\r\nb\r\n", "list.txt"), "<refused>"},
         {"another file's copy back", "a\r\nx\r\n", temporaryFor("z\r\n", "OTHER.TXT"), "<refused>"},
         {"another file's, beside an empty target", "", temporaryFor("z\r\n", "OTHER.TXT"), "<refused>"},
     };
