@@ -221,17 +221,20 @@ LeftoverKind inspectLeftover() {
 
 // Stops with error 80 (file exists), every file as it is, saying whose
 // kept lines a KRV_COOL.TMP holds when it names the file.
+// Writes a line on standard output through the temporary file's record,
+// which is closed then (too large for the stack).
+void say(const char* text, const TextLine* more) {
+    TextLine noName;
+    lineClear(noName);
+    textCreate(run.temporary, noName);
+    TextLine line;
+    lineSetText(line, text);
+    if (more != nullptr) lineAppendLine(line, *more);
+    textWriteLine(run.temporary, line);
+}
+
 [[noreturn]] void refuseTheLeftover(bool namesItsFile) {
-    if (namesItsFile) {
-        TextFile& out = run.temporary;  // closed by now; too large for the stack
-        TextLine noName;
-        lineClear(noName);
-        textCreate(out, noName);
-        TextLine says;
-        lineSetText(says, "KRV_COOL.TMP holds the kept lines of ");
-        lineAppendLine(says, run.leftoverOwner);
-        textWriteLine(out, says);
-    }
+    if (namesItsFile) say("KRV_COOL.TMP holds the kept lines of ", &run.leftoverOwner);
     fatalIoError(operationCreate, dosFileExists);
 }
 
@@ -268,9 +271,8 @@ void emptyAndCopyBack(bool temporaryOpen) {
     textClose(run.temporary);
 }
 
-// Leaves no KRV_COOL.TMP in the way, or stops. One another run uses, or one
-// that may be another file's only copy, stops the run with error 80 and
-// changes nothing. One from a filter pass stands for nothing and goes. One
+// Leaves no KRV_COOL.TMP in the way, or stops. One that may be another
+// file's only copy stops the run with error 80 and changes nothing. One from a filter pass stands for nothing and goes. One
 // from this target's copy back is finished first, as the cut-off run would
 // have done, when the target is what it left: the kept lines, or a first
 // part of them (nothing, after a power cut). A target changed since (a line
@@ -319,13 +321,7 @@ void commitTemporary() {
 }
 
 void refuseWithUsage() {
-    TextFile& out = run.temporary;  // not in use yet; too large for the stack
-    TextLine noName;
-    lineClear(noName);
-    textCreate(out, noName);
-    TextLine usage;
-    lineSetText(usage, "Usage: LINEDROP file text");
-    textWriteLine(out, usage);
+    say("Usage: LINEDROP file text", nullptr);
     stopProgram(exitUsage);
 }
 

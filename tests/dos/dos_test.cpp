@@ -338,7 +338,6 @@ TEST_P(Dos, LinedropMatchesTheLinuxBuild) {
         writeFile(host[i].file("OUT.TXT"), run.out);
         writeFile(host[i].file("RC.TXT"), std::to_string(run.exitCode) + "\r\n");
         jobs.push_back({dos[i].path, dosCommand("D:\\LINEDROP.COM" + joined(c.args)), c.asNobody});
-        jobs.back().createsOverAFile = fileExists(dos[i].file(temporaryName));
     }
     ASSERT_TRUE(run(jobs));
     for (size_t i = 0; i < cases.size(); ++i) {

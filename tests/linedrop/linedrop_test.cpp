@@ -192,6 +192,11 @@ TEST(Linedrop, ALeftoverThatHoldsTheOnlyCopyIsNeverEmptied) {
         {"a filter pass complete, the target not yet emptied", "a\r\nx\r\nb\r\n",
          temporaryFor("a\r\n", "list.txt", false), "a\r\nb\r\n"},
         {"another file's complete filter pass", "a\r\nx\r\n", temporaryFor("z\r\n", "OTHER.TXT", false), "a\r\n"},
+        // After the read-only target's stop and a chmod u+w: nothing to drop.
+        {"an unended last line, the filter pass complete", "a\r\nb", temporaryFor("a\r\nb\r\n", "list.txt", false),
+         "a\r\nb\r\n"},
+        {"a lone CR line end, the filter pass complete", "a\rb\r", temporaryFor("a\r\nb\r\n", "list.txt", false),
+         "a\r\nb\r\n"},
         {"an empty leftover", "a\r\nx\r\n", "", "a\r\n"},
         {"the target changed since the cut", "a\r\nNEW\r\n", temporaryFor("a\r\nb\r\n", "list.txt"), "<refused>"},
         {"a power cut, then a line appended", "NEW\r\n", temporaryFor("a\r\nb\r\n", "list.txt"), "<refused>"},
