@@ -271,6 +271,14 @@ void emptyAndCopyBack(bool temporaryOpen) {
     textClose(run.temporary);
 }
 
+// Deletes KRV_COOL.TMP once the copy back is complete. One already gone is
+// no failure: another run in this directory may have taken it for a
+// leftover a moment before it was committed.
+void deleteTemporary() {
+    uint16_t error = dosDelete(run.temporaryName.chars, run.temporaryName.length);
+    checkIo(operationDelete, error == dosFileNotFound ? 0 : error);
+}
+
 // Leaves no KRV_COOL.TMP in the way, or stops. One that may be another
 // file's only copy stops the run with error 80 and changes nothing. One from a filter pass stands for nothing and goes. One
 // from this target's copy back is finished first, as the cut-off run would
@@ -293,7 +301,7 @@ void settleLeftover() {
         textOpenRewrite(run.target, run.targetName);  // a read-only target stops here
         emptyAndCopyBack(false);
     }
-    textDelete(run.temporaryName);
+    deleteTemporary();
     textOpenRead(run.target, run.targetName);
 }
 
@@ -351,7 +359,7 @@ void programMain() {
     textOpenRewrite(run.target, run.targetName);  // a read-only target stops here
     commitTemporary();
     emptyAndCopyBack(true);
-    textDelete(run.temporaryName);
+    deleteTemporary();
     lockGiveFile(run.targetLock);
     stopProgram(0);
 }
