@@ -18,7 +18,6 @@ void startFile(TextFile& file, DosHandle handle, TextMode mode, bool standardHan
     file.isDevice = false;
     file.locked = false;
     file.textEnded = false;
-    file.readsWhole = false;
     file.start = 0;
     file.end = 0;
     file.flushed = 0;
@@ -110,21 +109,6 @@ void textOpenRead(TextFile& file, const TextLine& name) {
     DosHandle handle = dosStandardInput;
     if (name.length != 0) checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadOnly, &handle));
     startFile(file, handle, textReading, name.length == 0);
-}
-
-void textOpenReadWhole(TextFile& file, const TextLine& name) {
-    textOpenRead(file, name);
-    file.readsWhole = true;
-}
-
-bool textOpenReadWholeIfPresent(TextFile& file, const TextLine& name) {
-    DosHandle handle;
-    uint16_t error = dosOpen(name.chars, name.length, dosReadOnly, &handle);
-    if (error == dosFileNotFound) return false;
-    checkIo(operationOpen, error);
-    startFile(file, handle, textReading, false);
-    file.readsWhole = true;
-    return true;
 }
 
 uint64_t textReadPosition(const TextFile& file) { return file.windowAt + file.start; }
@@ -220,18 +204,6 @@ bool textIsDevice(TextFile& file) {
     return isDevice;
 }
 
-uint64_t textSizeOf(TextFile& file) {
-    if (file.mode == textWriting) textFlush(file);
-    uint64_t size;
-    checkIo(operationSeek, dosSeek(file.handle, 0, dosFromEnd, &size));
-    if (file.mode == textReading) {
-        textSeekRead(file, 0);
-    } else {
-        file.flushed = size;
-    }
-    return size;
-}
-
 void textFill(TextFile& file) {
     requireMode(file, textReading);
     if (file.textEnded) return;
@@ -244,7 +216,7 @@ void textFill(TextFile& file) {
     if (file.end == textBufferSize) return;
     size_t got;
     checkIo(operationRead, dosRead(file.handle, file.buffer + file.end, textBufferSize - file.end, &got));
-    size_t mark = file.readsWhole ? got : findByte(file.buffer + file.end, got, ctrlZ);
+    size_t mark = findByte(file.buffer + file.end, got, ctrlZ);
     if (got == 0 || mark < got) file.textEnded = true;
     file.end += mark;
 }
@@ -314,7 +286,6 @@ void textReadFromStart(TextFile& file) {
     requireMode(file, textWriting);
     textFlush(file);
     file.mode = textReading;
-    file.readsWhole = false;
     textSeekRead(file, 0);
 }
 

@@ -30,7 +30,6 @@ struct TextFile {
     bool isDevice;      // writing: every write goes out at once
     bool locked;        // appending: holds the file's lock (filelock.h)
     bool textEnded;     // reading: nothing of the text follows buffer[end]
-    bool readsWhole;    // reading: the text is all the bytes, no Ctrl-Z ends it
     size_t start;       // reading: the unread text is buffer[start, end)
     size_t end;         // writing: the pending bytes are buffer[0, end)
     uint64_t flushed;   // writing: bytes already handed to the file
@@ -41,12 +40,6 @@ struct TextFile {
 
 // Opens an existing file for reading, with read-only access.
 void textOpenRead(TextFile& file, const TextLine& name);
-// The same for a file whose text is all its bytes: no Ctrl-Z ends it (one
-// the program wrote itself, which holds none, is read without looking).
-void textOpenReadWhole(TextFile& file, const TextLine& name);
-// The same for a file that may not exist: false, with nothing opened, when
-// there is none.
-bool textOpenReadWholeIfPresent(TextFile& file, const TextLine& name);
 // Where in the file the window starts, and reading again from there.
 uint64_t textReadPosition(const TextFile& file);
 void textSeekRead(TextFile& file, uint64_t position);
@@ -83,9 +76,6 @@ void textAppend(TextFile& file, const TextLine& name);
 void textClose(TextFile& file);
 // Whether the open file is a character device (a console, NUL, a driver's).
 bool textIsDevice(TextFile& file);
-// The size of an open disk file, all its bytes. A file being read is read
-// from its start again; one being written is written on at its end.
-uint64_t textSizeOf(TextFile& file);
 
 // The end-of-text test: true when no character of the text remains. It
 // reads ahead when the buffer is empty, and consumes nothing.

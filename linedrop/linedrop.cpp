@@ -344,7 +344,7 @@ void programMain() {
     textOpenRead(run.target, run.targetName);
     // A device is no file to rewrite: DOSBox's NUL reads zeros without end.
     if (textIsDevice(run.target)) fatalIoError(operationDevice, dosAccessDenied);
-    // Creating the temporary file would empty a target of that name unread.
+    // A target of that name would be taken for a leftover and deleted unread.
     if (dosSameFile(run.targetName.chars, run.targetName.length, run.temporaryName.chars,
                     run.temporaryName.length)) {
         fatalIoError(operationCreate, dosAccessDenied);
