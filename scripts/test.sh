@@ -20,8 +20,10 @@ cd "$build"
 status=0
 ctest -j "$(nproc)" --output-on-failure || status=$?
 # ctest names a skipped test without its reason; the reasons are in its log.
-awk '/^\[ RUN      \] / { test = $4 }
+awk '/^[0-9]+\/[0-9]+ Testing: / { test = $3 }
+     /^\[ RUN      \] / { test = $4 }
      /: Skipped$/ { getline why; reasons[why] = reasons[why] "\n    " test }
+     /^Skipped: / { why = substr($0, 10); reasons[why] = reasons[why] "\n    " test }
      /^\[ TRIED AGAIN \]/ { again[test] = 1 }
      END { for (why in reasons) printf "Skipped, %s:%s\n", why, reasons[why]
            for (test in again) printf "An emulator job ran twice (the first did not come to its end) in %s\n", test }' \

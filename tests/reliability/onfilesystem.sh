@@ -17,7 +17,7 @@ cleanup() {
 trap cleanup EXIT
 case $kind in
   tmpfs)
-    [ -d /dev/shm ] || { echo "no /dev/shm"; exit 77; }
+    [ -d /dev/shm ] || { echo "Skipped: no /dev/shm"; exit 77; }
     export TMPDIR=$(mktemp -d /dev/shm/krvfs.XXXXXX)
     trap 'rm -rf "$TMPDIR"; cleanup' EXIT ;;
   ntfs)
