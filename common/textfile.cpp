@@ -103,6 +103,14 @@ void startAppending(TextFile& file, const TextLine& name, DosHandle handle) {
     cutAtCtrlZ(file);
 }
 
+// Creates a file under name only if there is none: false when there is.
+bool createIfAbsent(const TextLine& name, DosHandle* handle) {
+    uint16_t error = dosCreateNew(name.chars, name.length, handle);
+    if (error == dosFileExists) return false;
+    checkIo(operationCreate, error);
+    return true;
+}
+
 }  // namespace
 
 void textOpenRead(TextFile& file, const TextLine& name) {
@@ -131,20 +139,14 @@ void textCreate(TextFile& file, const TextLine& name) {
 
 bool textCreateNew(TextFile& file, const TextLine& name) {
     DosHandle handle = dosStandardOutput;
-    if (name.length != 0) {
-        uint16_t error = dosCreateNew(name.chars, name.length, &handle);
-        if (error == dosFileExists) return false;
-        checkIo(operationCreate, error);
-    }
+    if (name.length != 0 && !createIfAbsent(name, &handle)) return false;
     startAppending(file, name, handle);
     return true;
 }
 
 bool textCreateIfAbsent(TextFile& file, const TextLine& name) {
     DosHandle handle;
-    uint16_t error = dosCreateNew(name.chars, name.length, &handle);
-    if (error == dosFileExists) return false;
-    checkIo(operationCreate, error);
+    if (!createIfAbsent(name, &handle)) return false;
     startWriting(file, name, handle);
     return true;
 }

@@ -219,8 +219,6 @@ LeftoverKind inspectLeftover() {
     return ours ? leftoverOfTarget : leftoverOfAnotherFile;
 }
 
-// Stops with error 80 (file exists), every file as it is, saying whose
-// kept lines a KRV_COOL.TMP holds when it names the file.
 // Writes a line on standard output through the temporary file's record,
 // which is closed then (too large for the stack).
 void say(const char* text, const TextLine* more) {
@@ -233,6 +231,8 @@ void say(const char* text, const TextLine* more) {
     textWriteLine(run.temporary, line);
 }
 
+// Stops with error 80 (file exists), every file as it is, saying whose
+// kept lines a KRV_COOL.TMP holds when it names the file.
 [[noreturn]] void refuseTheLeftover(bool namesItsFile) {
     if (namesItsFile) say("KRV_COOL.TMP holds the kept lines of ", &run.leftoverOwner);
     fatalIoError(operationCreate, dosFileExists);
@@ -280,11 +280,12 @@ void deleteTemporary() {
 }
 
 // Leaves no KRV_COOL.TMP in the way, or stops. One that may be another
-// file's only copy stops the run with error 80 and changes nothing. One from a filter pass stands for nothing and goes. One
-// from this target's copy back is finished first, as the cut-off run would
-// have done, when the target is what it left: the kept lines, or a first
-// part of them (nothing, after a power cut). A target changed since (a line
-// appended after the cut) stops the run.
+// file's only copy stops the run with error 80 and changes nothing. One
+// from a filter pass stands for nothing and goes. One from this target's
+// copy back is finished first, as the cut-off run would have done, when
+// the target is what it left: the kept lines, or a first part of them
+// (nothing, after a power cut). A target changed since (a line appended
+// after the cut) stops the run.
 void settleLeftover() {
     switch (inspectLeftover()) {
         case noLeftover: return;
