@@ -28,7 +28,8 @@ enum FileOperation : uint8_t {
     operationDelete,
     operationDevice,
     operationLock,
-    operationUnlock
+    operationUnlock,
+    operationRename
 };
 
 // Counts one file operation; a non-zero error ends the program.

@@ -157,6 +157,11 @@ void textOpenRewrite(TextFile& file, const TextLine& name) {
     startWriting(file, name, handle);
 }
 
+void textOpenToExtend(TextFile& file, const TextLine& name) {
+    textOpenRewrite(file, name);
+    checkIo(operationSeek, dosSeek(file.handle, 0, dosFromEnd, &file.flushed));
+}
+
 void textEmpty(TextFile& file, const TextLine& name) {
     requireMode(file, textWriting);
     if (file.standardHandle) return;

@@ -1,5 +1,6 @@
 // linedrop FILE TEXT: rewrites a text file without the lines that contain
-// TEXT, through the temporary file KRV_COOL.TMP in the current directory.
+// TEXT, through the temporary file KRV_COOL.TMP in the current directory
+// (written as KRV_hhhh.TMP first, see below).
 //
 // Lines are kept whole and searched whole, however long; memory stays one
 // buffer per file. The text of FILE ends at its first Ctrl-Z, and what
@@ -29,6 +30,7 @@ const char temporaryFileName[] = "KRV_COOL.TMP";
 struct DropRun {
     TextLine targetName;
     TextLine temporaryName;
+    TextLine stagingName;     // what KRV_COOL.TMP is written as
     TextLine dropText;
     FileLock targetLock;
     TextLine leftoverOwner;   // the file a KRV_COOL.TMP left before belongs to
@@ -163,16 +165,18 @@ void copyBackPass() {
 // KRV_COOL.TMP holds the kept lines, each ended by CR LF, then a Ctrl-Z
 // and the target's name as the command line gave it, written when the
 // filter pass is complete; then CR LF, written and closed before the
-// target is emptied. What follows the Ctrl-Z is no text: the copy back,
+// target is emptied. Up to the CR LF it is written as KRV_hhhh.TMP (hhhh
+// from the target's name, see makeStagingName) and renamed. What follows the Ctrl-Z is no text: the copy back,
 // TYPE and COPY stop at it. So a KRV_COOL.TMP a cut-off run left says what
 // it is, on every file system, with no attribute:
 //   - no Ctrl-Z: a filter pass cut off, its target whole;
 //   - a name without CR LF: a complete filter pass, its target whole;
 //   - a name and CR LF: from the copy back of that target, which may hold
 //     only a first part of the kept lines: the only complete copy.
-// A run makes KRV_COOL.TMP only where there is none. Two runs in one
-// directory at once: one that finds its KRV_COOL.TMP replaced by the
-// other's when it commits stops before it empties its target.
+// A run makes KRV_COOL.TMP only where there is none, by a rename that
+// fails where one exists. Two runs in one directory at once: one that
+// finds KRV_COOL.TMP the other's when it commits stops before it empties
+// its target.
 const char ctrlZ = 26;
 const size_t trailerRoom = 1 + textLineLimit + 2;
 
@@ -271,11 +275,11 @@ void emptyAndCopyBack(bool temporaryOpen) {
     textClose(run.temporary);
 }
 
-// Deletes KRV_COOL.TMP once the copy back is complete. One already gone is
-// no failure: another run in this directory may have taken it for a
-// leftover a moment before it was committed.
-void deleteTemporary() {
-    uint16_t error = dosDelete(run.temporaryName.chars, run.temporaryName.length);
+// Deletes a file where there is one. KRV_COOL.TMP already gone after the
+// copy back is no failure: another run in this directory may have taken
+// it for a leftover a moment before it was committed.
+void deleteIfPresent(const TextLine& name) {
+    uint16_t error = dosDelete(name.chars, name.length);
     checkIo(operationDelete, error == dosFileNotFound ? 0 : error);
 }
 
@@ -302,24 +306,68 @@ void settleLeftover() {
         textOpenRewrite(run.target, run.targetName);  // a read-only target stops here
         emptyAndCopyBack(false);
     }
-    deleteTemporary();
+    deleteIfPresent(run.temporaryName);
     textOpenRead(run.target, run.targetName);
 }
 
-// Ends KRV_COOL.TMP's kept lines with its Ctrl-Z and the target's name.
+// KRV_hhhh.TMP, hhhh four hex digits from the target's name: two runs at
+// once on different files write different files. The name alone is not
+// enough to keep them apart, as DOSBox makes a file "only if none exists"
+// by asking first and creating after: two DOSBox instances creating one
+// name in the same instant would both write the one host file.
+void makeStagingName() {
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < run.targetName.length; ++i) {
+        char c = run.targetName.chars[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+    }
+    const char digits[] = "0123456789ABCDEF";
+    char name[] = "KRV_hhhh.TMP";
+    for (int i = 0; i < 4; ++i) name[4 + i] = digits[(hash >> (28 - 4 * i)) & 15];
+    lineSetText(run.stagingName, name);
+}
+
+// A KRV_hhhh.TMP stands for nothing (it never holds the CR LF that lets a
+// target be emptied): one an earlier run left goes, and the kept lines are
+// written to a new one, deleted by every end of the program but the rename.
+void startStaging() {
+    deleteIfPresent(run.stagingName);
+    if (!textCreateIfAbsent(run.temporary, run.stagingName)) refuseTheLeftover(false);
+    dosMarkIncomplete(run.stagingName.chars, run.stagingName.length, run.temporary.handle);
+}
+
+// Ends the kept lines with their Ctrl-Z and the target's name.
 void writeTrailer() {
     textWrite(run.temporary, &ctrlZ, 1);
     textWrite(run.temporary, run.targetName.chars, run.targetName.length);
-    textCommit(run.temporary);  // for another handle to see its size
     run.temporarySize = textWritten(run.temporary);
 }
 
-// The CR LF after the name: from here on the target may be emptied. A
-// KRV_COOL.TMP under that name that is not this run's (another run in this
-// directory took this one's for a leftover and made its own) stops the run
-// before its target changes. The copy back reads through the handle that
-// wrote the kept lines, whatever another run does to the name meanwhile.
+// Renames KRV_hhhh.TMP to KRV_COOL.TMP and writes the CR LF after the
+// name: from here on the target may be emptied. A KRV_COOL.TMP already
+// there stops the run, and so does one that is not this run's when the
+// CR LF is due (another run in this directory renamed its own over it in
+// the same instant, or took this one for a leftover): the target stays as
+// it is. The handle opened here was opened after the rename, so when the
+// name holds this run's trailer after it, the handle is on this run's file,
+// whatever another run does to the name afterwards: the CR LF and the copy
+// back go through it.
 void commitTemporary() {
+    textFlush(run.temporary);  // a full disk here still deletes it
+    dosMarkComplete();
+    textClose(run.temporary);
+    uint16_t error = dosRename(run.stagingName.chars, run.stagingName.length, run.temporaryName.chars,
+                               run.temporaryName.length);
+    if (error == dosAccessDenied) {
+        Trailer there = readTrailer();
+        if (there.present) {
+            textDelete(run.stagingName);
+            refuseTheLeftover(there.kind == committedTrailer);
+        }
+    }
+    checkIo(operationRename, error);
+    textOpenToExtend(run.temporary, run.temporaryName);
     Trailer trailer = readTrailer();
     bool ours = trailer.present && trailer.kind == uncommittedTrailer && trailer.fileSize == run.temporarySize &&
                 run.leftoverOwner.length == run.targetName.length &&
@@ -341,18 +389,20 @@ void programMain() {
     argumentAt(1, run.targetName);
     argumentAt(2, run.dropText);
     lineSetText(run.temporaryName, temporaryFileName);
+    makeStagingName();
 
     textOpenRead(run.target, run.targetName);
     // A device is no file to rewrite: DOSBox's NUL reads zeros without end.
     if (textIsDevice(run.target)) fatalIoError(operationDevice, dosAccessDenied);
-    // A target of that name would be taken for a leftover and deleted unread.
+    // A target of either name would be taken for a leftover and deleted unread.
     if (dosSameFile(run.targetName.chars, run.targetName.length, run.temporaryName.chars,
-                    run.temporaryName.length)) {
+                    run.temporaryName.length) ||
+        dosSameFile(run.targetName.chars, run.targetName.length, run.stagingName.chars, run.stagingName.length)) {
         fatalIoError(operationCreate, dosAccessDenied);
     }
     lockTakeFile(run.targetLock, run.targetName);
     settleLeftover();
-    if (!textCreateIfAbsent(run.temporary, run.temporaryName)) refuseTheLeftover(false);
+    startStaging();
     filterPass();
     writeTrailer();
 
@@ -360,7 +410,7 @@ void programMain() {
     textOpenRewrite(run.target, run.targetName);  // a read-only target stops here
     commitTemporary();
     emptyAndCopyBack(true);
-    deleteTemporary();
+    deleteIfPresent(run.temporaryName);
     lockGiveFile(run.targetLock);
     stopProgram(0);
 }

@@ -96,6 +96,10 @@ uint16_t dosCommit(DosHandle handle);
 // Deletes a file. A read-only file or a directory gives dosAccessDenied.
 uint16_t dosDelete(const char* name, size_t nameLength);
 
+// Gives a closed file a new name. A file already under the new name gives
+// dosAccessDenied, as DOS says it, and both stay as they are.
+uint16_t dosRename(const char* oldName, size_t oldLength, const char* newName, size_t newLength);
+
 // The lock that gives one program at a time a shared file (the nodes of a
 // BBS writing one rescue record file). It is no lock on the file's bytes,
 // which every other program reads and writes as ever, but on one fixed

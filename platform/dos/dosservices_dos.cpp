@@ -189,6 +189,13 @@ uint16_t dosDelete(const char* name, size_t nameLength) {
     return callOnName(0x4100, name, nameLength, &ax);
 }
 
+uint16_t dosRename(const char* oldName, size_t oldLength, const char* newName, size_t newLength) {
+    DosName from, to;
+    if (!makeName(from, oldName, oldLength) || !makeName(to, newName, newLength)) return dosPathNotFound;
+    DosRegisters r = {0x5600, 0, 0, offsetOf(from.chars), 0, offsetOf(to.chars)};
+    return callDosChecked(r);
+}
+
 // The reads and writes go through callDosShort: a copy makes one of each
 // per block, and the registers in memory cost a twentieth of the copy's
 // time on a 386.

@@ -11,6 +11,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -213,6 +214,25 @@ uint16_t dosDelete(const char* name, size_t nameLength) {
     if (S_ISDIR(info.st_mode) || isReadOnly(info)) return dosAccessDenied;
     if (unlink(path.c_str()) != 0) return dosErrorFromErrno(errno, faultDelete);
     return 0;
+}
+
+// Never over a file that exists: renameat2's no-replace, or where the file
+// system has none (FUSE file systems may not), a link and an unlink.
+uint16_t dosRename(const char* oldName, size_t oldLength, const char* newName, size_t newLength) {
+    std::string oldPath, newPath;
+    struct stat info;
+    bool device;
+    uint16_t error = startOnExistingFile(faultRename, oldName, oldLength, &oldPath, &info);
+    if (error == 0) error = hostPath(newName, newLength, &newPath, &device);
+    if (error != 0) return error;
+    if (device || S_ISDIR(info.st_mode)) return dosAccessDenied;
+    int result = renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        result = link(oldPath.c_str(), newPath.c_str());
+        if (result == 0) result = unlink(oldPath.c_str());
+    }
+    if (result == 0) return 0;
+    return errno == EEXIST ? dosAccessDenied : dosErrorFromErrno(errno, faultRename);
 }
 
 // The lock is flock's: it belongs to the open file, so other descriptors

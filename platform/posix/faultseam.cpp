@@ -9,7 +9,7 @@
 namespace {
 
 const char* const kindNames[faultKindCount] = {
-    "open", "create", "read", "write", "seek", "truncate", "close", "delete", "device", "lock", "unlock"};
+    "open", "create", "read", "write", "seek", "truncate", "close", "delete", "device", "lock", "unlock", "rename"};
 
 struct FaultSchedule {
     bool parsed;

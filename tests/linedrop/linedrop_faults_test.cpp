@@ -41,69 +41,79 @@ std::string bigList() {
 TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
     const std::string before = smallList();
     const std::string kept = expectedAfterDrop(before, "OLD");
-    enum Left { targetUnchanged, targetPartial, targetComplete };
+    enum Target { targetUnchanged, targetPartial, targetComplete };
+    // The kept lines, their Ctrl-Z and the target's name, left under the
+    // name they were written to, renamed to KRV_COOL.TMP, or that with the
+    // CR LF that let the target be emptied.
+    enum Temporary { nothingLeft, stagingLeft, uncommittedLeft, committedLeft };
     struct Row {
         const char* name;
         std::string fault;
         int exitCode;
         const char* report;
-        Left target;
-        bool temporaryLeft;
-        bool temporaryComplete;
-        bool temporaryCommitted = false;  // the target may be emptied: the only complete copy
+        Target target;
+        Temporary temporary;
     } rows[] = {
-        {"opening the target", "open:1:4", 4, "Runtime error 004 at 0001:0001.\r\n", targetUnchanged, false, false},
-        {"opening the target's lock", "open:2:4", 4, "Runtime error 004 at 0001:0003.\r\n", targetUnchanged, false, false},
-        {"the lock held elsewhere past its minute", "lock:" + std::to_string(lockAttempts) + ":held", 33, "Runtime error 033 at 000A:0004.\r\n",
-         targetUnchanged, false, false},
-        {"looking for a KRV_COOL.TMP left before", "open:3:5", 5, "Runtime error 005 at 0001:0005.\r\n", targetUnchanged, false, false},
-        {"creating the temporary file", "create:1:150", 150, "Runtime error 150 at 0002:0005.\r\n", targetUnchanged, false, false},
-        {"reading the target", "read:1:154", 154, "Runtime error 154 at 0003:0007.\r\n", targetUnchanged, true, false},
-        {"disk full completing the temporary file", "write:1:short", 101, "Runtime error 101 at 0004:000B.\r\n", targetUnchanged, true, false},
-        {"bringing the temporary file's size to the disk", "close:1:162", 162, "Runtime error 162 at 0007:000A.\r\n", targetUnchanged, true, true},
-        {"closing the target after the filter pass", "close:2:162", 162, "Runtime error 162 at 0007:000B.\r\n", targetUnchanged, true, true},
-        {"opening the target to empty it", "open:4:5", 5, "Runtime error 005 at 0001:000C.\r\n", targetUnchanged, true, true},
-        {"opening the temporary file to check it is this run's", "open:5:4", 4, "Runtime error 004 at 0001:000E.\r\n", targetUnchanged, true, true},
-        {"measuring the temporary file", "seek:1:162", 162, "Runtime error 162 at 0005:000F.\r\n", targetUnchanged, true, true},
-        {"reading the temporary file's trailer", "read:3:162", 162, "Runtime error 162 at 0003:0013.\r\n", targetUnchanged, true, true},
-        {"closing the temporary file after the check", "close:3:162", 162, "Runtime error 162 at 0007:0014.\r\n", targetUnchanged, true, true},
-        {"committing the temporary file", "write:2:162", 162, "Runtime error 162 at 0004:0015.\r\n", targetUnchanged, true, true},
-        {"bringing the commit to the disk", "close:4:162", 162, "Runtime error 162 at 0007:0016.\r\n", targetUnchanged, true, true, true},
-        {"emptying the target", "truncate:1:150", 150, "Runtime error 150 at 0006:0017.\r\n", targetUnchanged, true, true, true},
-        {"finding the emptied target's size", "seek:5:162", 162, "Runtime error 162 at 0005:0018.\r\n", targetPartial, true, true, true},
+        {"opening the target", "open:1:4", 4, "Runtime error 004 at 0001:0001.\r\n", targetUnchanged, nothingLeft},
+        {"opening the target's lock", "open:2:4", 4, "Runtime error 004 at 0001:0003.\r\n", targetUnchanged, nothingLeft},
+        {"the lock held elsewhere past its minute", "lock:" + std::to_string(lockAttempts) + ":held", 33,
+         "Runtime error 033 at 000A:0004.\r\n", targetUnchanged, nothingLeft},
+        {"looking for a KRV_COOL.TMP left before", "open:3:5", 5, "Runtime error 005 at 0001:0005.\r\n", targetUnchanged, nothingLeft},
+        {"deleting a file the kept lines were written to before", "delete:1:5", 5, "Runtime error 005 at 0008:0005.\r\n",
+         targetUnchanged, nothingLeft},
+        {"creating the file for the kept lines", "create:1:150", 150, "Runtime error 150 at 0002:0006.\r\n", targetUnchanged, nothingLeft},
+        {"reading the target", "read:1:154", 154, "Runtime error 154 at 0003:0008.\r\n", targetUnchanged, nothingLeft},
+        {"closing the target after the filter pass", "close:1:162", 162, "Runtime error 162 at 0007:000A.\r\n", targetUnchanged, nothingLeft},
+        {"opening the target to empty it", "open:4:5", 5, "Runtime error 005 at 0001:000B.\r\n", targetUnchanged, nothingLeft},
+        {"disk full completing the kept lines", "write:1:short", 101, "Runtime error 101 at 0004:000F.\r\n", targetUnchanged, nothingLeft},
+        {"closing the kept lines' file", "close:2:162", 162, "Runtime error 162 at 0007:000E.\r\n", targetUnchanged, stagingLeft},
+        {"renaming it to KRV_COOL.TMP", "rename:1:162", 162, "Runtime error 162 at 000C:000F.\r\n", targetUnchanged, stagingLeft},
+        {"opening KRV_COOL.TMP to commit it", "open:5:4", 4, "Runtime error 004 at 0001:0010.\r\n", targetUnchanged, uncommittedLeft},
+        {"finding its end", "seek:1:162", 162, "Runtime error 162 at 0005:0012.\r\n", targetUnchanged, uncommittedLeft},
+        {"opening it to check it is this run's", "open:6:4", 4, "Runtime error 004 at 0001:0013.\r\n", targetUnchanged, uncommittedLeft},
+        {"measuring it", "seek:2:162", 162, "Runtime error 162 at 0005:0014.\r\n", targetUnchanged, uncommittedLeft},
+        {"reading its trailer", "read:3:162", 162, "Runtime error 162 at 0003:0018.\r\n", targetUnchanged, uncommittedLeft},
+        {"closing it after the check", "close:3:162", 162, "Runtime error 162 at 0007:0019.\r\n", targetUnchanged, uncommittedLeft},
+        {"committing it", "write:2:162", 162, "Runtime error 162 at 0004:001A.\r\n", targetUnchanged, uncommittedLeft},
+        {"bringing the commit to the disk", "close:4:162", 162, "Runtime error 162 at 0007:001B.\r\n", targetUnchanged, committedLeft},
+        {"emptying the target", "truncate:1:150", 150, "Runtime error 150 at 0006:001C.\r\n", targetUnchanged, committedLeft},
+        {"finding the emptied target's size", "seek:6:162", 162, "Runtime error 162 at 0005:001D.\r\n", targetPartial, committedLeft},
         // A drive that does not cut the target short (DOSBox's disk-image
         // drives) still sees it emptied: it is deleted and created anew.
-        {"a drive that does not cut the target", "truncate:1:uncut", 0, "", targetComplete, false, false},
-        {"closing the emptied target", "close:5:162", 162, "Runtime error 162 at 0007:0019.\r\n", targetPartial, true, true, true},
-        {"opening the emptied target again", "open:6:4", 4, "Runtime error 004 at 0001:001A.\r\n", targetPartial, true, true, true},
-        {"reading the temporary file from its start", "seek:6:162", 162, "Runtime error 162 at 0005:001B.\r\n", targetPartial, true, true, true},
-        {"reading the temporary file in the copy back", "read:4:154", 154, "Runtime error 154 at 0003:001C.\r\n", targetPartial, true, true, true},
-        {"disk full in the copy-back pass", "write:3:short", 101, "Runtime error 101 at 0004:001F.\r\n", targetPartial, true, true, true},
-        {"completing the target", "close:6:160", 160, "Runtime error 160 at 0007:001E.\r\n", targetComplete, true, true, true},
-        {"closing the temporary file after the copy back", "close:7:162", 162, "Runtime error 162 at 0007:001F.\r\n", targetComplete, true, true, true},
-        {"deleting the temporary file", "delete:1:5", 5, "Runtime error 005 at 0008:0020.\r\n", targetComplete, true, true, true},
-        {"giving the lock back", "unlock:1:6", 6, "Runtime error 006 at 000B:0021.\r\n", targetComplete, false, false},
-        {"reading the lock's handle from its start", "seek:7:6", 6, "Runtime error 006 at 0005:0022.\r\n", targetComplete, false, false},
-        {"closing the lock's handle", "close:8:6", 6, "Runtime error 006 at 0007:0023.\r\n", targetComplete, false, false},
+        {"a drive that does not cut the target", "truncate:1:uncut", 0, "", targetComplete, nothingLeft},
+        {"closing the emptied target", "close:5:162", 162, "Runtime error 162 at 0007:001E.\r\n", targetPartial, committedLeft},
+        {"opening the emptied target again", "open:7:4", 4, "Runtime error 004 at 0001:001F.\r\n", targetPartial, committedLeft},
+        {"reading KRV_COOL.TMP from its start", "seek:7:162", 162, "Runtime error 162 at 0005:0020.\r\n", targetPartial, committedLeft},
+        {"reading it in the copy back", "read:4:154", 154, "Runtime error 154 at 0003:0021.\r\n", targetPartial, committedLeft},
+        {"disk full in the copy-back pass", "write:3:short", 101, "Runtime error 101 at 0004:0024.\r\n", targetPartial, committedLeft},
+        {"completing the target", "close:6:160", 160, "Runtime error 160 at 0007:0023.\r\n", targetComplete, committedLeft},
+        {"closing KRV_COOL.TMP after the copy back", "close:7:162", 162, "Runtime error 162 at 0007:0024.\r\n", targetComplete, committedLeft},
+        {"deleting it", "delete:2:5", 5, "Runtime error 005 at 0008:0025.\r\n", targetComplete, committedLeft},
+        {"giving the lock back", "unlock:1:6", 6, "Runtime error 006 at 000B:0026.\r\n", targetComplete, nothingLeft},
+        {"reading the lock's handle from its start", "seek:8:6", 6, "Runtime error 006 at 0005:0027.\r\n", targetComplete, nothingLeft},
+        {"closing the lock's handle", "close:8:6", 6, "Runtime error 006 at 0007:0028.\r\n", targetComplete, nothingLeft},
     };
     for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
         TempDir dir;
         DropOutcome outcome = runLinedrop(program, dir, before, {"list.txt", "OLD"}, row.fault);
-        EXPECT_EQ(outcome.run.exitCode, row.exitCode) << row.name;
-        EXPECT_EQ(outcome.run.out, row.report) << row.name;
+        EXPECT_EQ(outcome.run.exitCode, row.exitCode);
+        EXPECT_EQ(outcome.run.out, row.report);
         switch (row.target) {
-            case targetUnchanged: EXPECT_TRUE(outcome.target == before) << row.name; break;
+            case targetUnchanged: EXPECT_TRUE(outcome.target == before); break;
             case targetPartial:
-                EXPECT_LT(outcome.target.size(), kept.size()) << row.name;
-                EXPECT_TRUE(outcome.target == kept.substr(0, outcome.target.size())) << row.name;
+                EXPECT_LT(outcome.target.size(), kept.size());
+                EXPECT_TRUE(outcome.target == kept.substr(0, outcome.target.size()));
                 break;
-            case targetComplete: EXPECT_TRUE(outcome.target == kept) << row.name; break;
+            case targetComplete: EXPECT_TRUE(outcome.target == kept); break;
         }
-        EXPECT_EQ(outcome.temporaryLeft, row.temporaryLeft) << row.name;
-        if (row.temporaryComplete) {
-            EXPECT_TRUE(outcome.temporary == temporaryFor(kept, "list.txt", row.temporaryCommitted)) << row.name;
-        } else if (row.temporaryLeft) {
-            EXPECT_TRUE(kept.compare(0, outcome.temporary.size(), outcome.temporary) == 0) << row.name;
+        EXPECT_EQ(outcome.temporaryLeft, row.temporary == uncommittedLeft || row.temporary == committedLeft);
+        if (outcome.temporaryLeft) {
+            EXPECT_TRUE(outcome.temporary == temporaryFor(kept, "list.txt", row.temporary == committedLeft));
+        }
+        ASSERT_EQ(outcome.othersLeft.size(), row.temporary == stagingLeft ? 1u : 0u);
+        if (row.temporary == stagingLeft) {
+            EXPECT_TRUE(readFile(dir.file(outcome.othersLeft[0])) == temporaryFor(kept, "list.txt", false));
         }
     }
 }
@@ -158,6 +168,7 @@ TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
                     EXPECT_EQ(rerun.exitCode, 0) << rerun.out;
                     EXPECT_TRUE(target == expectedAfterDrop(onlyCopy ? kept : outcome.target, text));
                     EXPECT_FALSE(fileExists(dir.file(temporaryName)));
+                    EXPECT_TRUE(othersLeftIn(dir.path).empty());
                 }
             }
             return outcome.run;

@@ -74,7 +74,9 @@ TEST(Linedrop, MissingTargetIsErrorTwoBeforeTheTemporaryFile) {
     EXPECT_FALSE(fileExists(dir.file(temporaryName)));
 }
 
-TEST(Linedrop, ReadOnlyTargetStaysAndTheTemporaryFileHoldsTheKeptLines) {
+// The kept lines were written before the target was found read-only: the
+// file that holds them goes with the report.
+TEST(Linedrop, ReadOnlyTargetStaysAndNothingIsLeftBehind) {
     TempDir dir;
     writeFile(dir.file("list.txt"), "a\r\nx\r\nb");
     chmod(dir.file("list.txt").c_str(), 0444);
@@ -82,8 +84,8 @@ TEST(Linedrop, ReadOnlyTargetStaysAndTheTemporaryFileHoldsTheKeptLines) {
     EXPECT_EQ(run.exitCode, 5);
     EXPECT_EQ(run.out.substr(0, 21), "Runtime error 005 at ");
     EXPECT_EQ(readFile(dir.file("list.txt")), "a\r\nx\r\nb");
-    // The kept lines, not committed: the next run knows the target whole.
-    EXPECT_EQ(readFile(dir.file(temporaryName)), temporaryFor("a\r\nb\r\n", "list.txt", false));
+    EXPECT_FALSE(fileExists(dir.file(temporaryName)));
+    EXPECT_TRUE(othersLeftIn(dir.path).empty());
 }
 
 TEST(Linedrop, TemporaryFileInTheCurrentDirectory) {

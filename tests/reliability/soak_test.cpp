@@ -17,10 +17,10 @@
 namespace {
 
 std::string randomFault(std::mt19937& random) {
-    const char* kinds[] = {"any",      "open",  "create", "read",   "write", "seek",
-                           "truncate", "close", "delete", "device", "lock",  "unlock"};
+    const char* kinds[] = {"any",   "open",   "create", "read", "write",  "seek",  "truncate",
+                           "close", "delete", "device", "lock", "unlock", "rename"};
     const char* what[] = {"2", "3", "4", "5", "150", "152", "154", "160", "161", "162", "short", "break"};
-    return std::string(kinds[random() % 12]) + ":" + std::to_string(1 + random() % 24) + ":" + what[random() % 12];
+    return std::string(kinds[random() % 13]) + ":" + std::to_string(1 + random() % 24) + ":" + what[random() % 12];
 }
 
 // The exit code a run with that fault may end with, besides 0.

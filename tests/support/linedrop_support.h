@@ -2,6 +2,7 @@
 // the reference model of what it must leave, written from the text-file
 // rules rather than from the program.
 #pragma once
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <random>
@@ -48,11 +49,27 @@ inline void placeAtBufferEdge(std::mt19937& random, std::string& bytes, const st
     bytes.replace(at, piece.size(), piece);
 }
 
+// The files in a directory but list.txt and KRV_COOL.TMP: after a run on
+// list.txt, the KRV_hhhh.TMP it wrote its kept lines to before it renamed
+// it, if that is left.
+inline std::vector<std::string> othersLeftIn(const std::string& directory) {
+    std::vector<std::string> names;
+    if (DIR* listing = opendir(directory.c_str())) {
+        while (const dirent* entry = readdir(listing)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != ".." && name != "list.txt" && name != temporaryName) names.push_back(name);
+        }
+        closedir(listing);
+    }
+    return names;
+}
+
 struct DropOutcome {
     RunResult run;
     std::string target;
     bool temporaryLeft;
     std::string temporary;
+    std::vector<std::string> othersLeft;  // othersLeftIn
 };
 
 inline DropOutcome runLinedrop(const std::string& program, const TempDir& dir, const std::string& bytes,
@@ -63,6 +80,7 @@ inline DropOutcome runLinedrop(const std::string& program, const TempDir& dir, c
     outcome.target = readFile(dir.file("list.txt"));
     outcome.temporaryLeft = fileExists(dir.file(temporaryName));
     if (outcome.temporaryLeft) outcome.temporary = readFile(dir.file(temporaryName));
+    outcome.othersLeft = othersLeftIn(dir.path);
     return outcome;
 }
 
