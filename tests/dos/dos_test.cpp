@@ -451,6 +451,62 @@ TEST(DosVersion, BelowThreeOneTheProgramsStopWith254) {
     }
 }
 
+// Two DOSBox instances, two nodes of a board, run linedrop in one shared
+// directory on different files, over and over: each run ends with 0 and
+// its file rewritten, or stops with a report and its file as it was, and
+// no run leaves a file behind. DOSBox has no locks, and its "create only
+// if none exists" is a question, then a create: only the files themselves
+// keep the runs apart. DOSBOX_SHARED_ROUNDS=200 runs longer.
+TEST(DosBox, TwoInstancesRunningLinedropInOneDirectoryLoseNothing) {
+    if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
+    DosPrograms programs{{"LINEDROP.COM"}, DOS8086_PROGRAMS_DIR};
+    TempDir shared;
+    std::map<std::string, std::string> before;
+    for (const char* name : {"A", "B"}) {
+        std::string list;
+        for (int i = 0; list.size() < 60 * 1024; ++i) {
+            list += std::string(name) + std::to_string(i) + ".ZIP  " + std::string(i % 50, 'd') + (i % 8 ? "" : " NUKED") + "\r\n";
+        }
+        before[name] = list;
+        writeFile(shared.file(std::string(name) + ".ORG"), list);
+    }
+    const int rounds = static_cast<int>(setting("DOSBOX_SHARED_ROUNDS", 20));
+    std::vector<TempDir> own(2);
+    std::vector<DosJob> jobs;
+    for (const char* name : {"A", "B"}) {
+        const std::string n = name;
+        DosJob job{own[jobs.size()].path, {}};
+        job.sharedDrive = shared.path;
+        for (int i = 0; i < rounds; ++i) {
+            const std::string round = std::to_string(i);
+            job.batch.insert(job.batch.end(), {"E:", "copy " + n + ".ORG " + n + ".TXT > NUL",
+                                               "D:\\LINEDROP.COM " + n + ".TXT NUKED > C:\\OUT" + round + ".TXT", "C:",
+                                               "call D:\\RC.BAT", "ren RC.TXT RC" + round + ".TXT",
+                                               "copy E:\\" + n + ".TXT C:\\" + n + round + ".TXT > NUL"});
+        }
+        jobs.push_back(job);
+    }
+    writeFile(programs.dir.file("RC.BAT"), dosExitCodeBatch());
+    ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
+    int completed = 0;
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        const std::string n = j == 0 ? "A" : "B";
+        const std::string kept = expectedAfterDrop(before[n], "NUKED");
+        for (int i = 0; i < rounds; ++i) {
+            SCOPED_TRACE(n + " round " + std::to_string(i));
+            const std::string dir = own[j].path + "/";
+            int exitCode = std::stoi(readFile(dir + "RC" + std::to_string(i) + ".TXT"));
+            std::string after = readFile(dir + n + std::to_string(i) + ".TXT");
+            EXPECT_TRUE(exitCode == 0 ? after == kept : after == before[n]) << exitCode << " " << readFile(dir + "OUT" + std::to_string(i) + ".TXT");
+            completed += exitCode == 0;
+        }
+    }
+    EXPECT_GT(completed, 0);
+    std::cout << "[ COUNTED  ] " << completed << " of " << 2 * rounds << " runs completed, the others stopped\n";
+    std::map<std::string, std::string> left = dosFilesBelow(shared.path);
+    EXPECT_EQ(left.size(), 4u) << describeDifference(left, {});
+}
+
 // The rows of the table marked for the DOS tiers.
 TEST_P(Dos, UpresumeMatchesTheLinuxBuild) {
     std::vector<NodeRow> cases;

@@ -141,7 +141,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.writeProtected = true;
              (void)node;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 150, "Runtime error 150 at 0006:0024.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 150, "Runtime error 150 at 0006:0029.\r\n",
          keptLinesSurvive(list, true)},
         {"a drive with no disk",
          [](Node& node, FreeDosJob& job) {
@@ -163,7 +163,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.failingSector = 12 + 2 * 20;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 162, "Runtime error 162 at 0004:002C.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 162, "Runtime error 162 at 0004:0031.\r\n",
          keptLinesSurvive(list, false)},
         {"a full disk under the copy",
          [](Node& node, FreeDosJob& job) {
@@ -191,7 +191,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.freeBytes = 8 * 1024;
              job.job.batch.push_back("B:");  // KRV_COOL.TMP goes to the current directory
          },
-         "D:\\LINEDROP.COM C:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:000A.\r\n",
+         "D:\\LINEDROP.COM C:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:000B.\r\n",
          [&](const Node& node, const TempDir&) { EXPECT_TRUE(node.get("LIST.TXT") == list); }},
         {"a full disk under linedrop's target",
          [&](Node&, FreeDosJob& job) {
@@ -199,7 +199,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.freeBytes = 0;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:0038.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:003D.\r\n",
          keptLinesSurvive(list, false)},
     };
     runRows(rows);
@@ -309,15 +309,17 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         bool targetEntryBroken = false;
     };
     // linedrop's writes: the filter pass's blocks (the last one ends with
-    // KRV_COOL.TMP's Ctrl-Z and name), the commit's CR LF, the emptying (a
-    // write of no bytes), the copy back's blocks.
+    // the Ctrl-Z and name), the commit's CR LF, the emptying (a write of no
+    // bytes), the copy back's blocks. Between the filter pass and the
+    // commit, the rename to KRV_COOL.TMP.
     std::vector<CutRow> rows = {
         {"linedrop: in the filter pass", true, "40 " + std::to_string(blocks / 2)},
+        {"linedrop: before the rename to KRV_COOL.TMP", true, "56 1"},
         {"linedrop: before KRV_COOL.TMP is committed", true, "40 " + std::to_string(blocks + 1)},
         {"linedrop: after the commit, before the target is emptied", true, "40 " + std::to_string(blocks + 2)},
         {"linedrop: before the emptied target is closed", true, "3E 5", true},
         {"linedrop: in the copy back", true, "40 " + std::to_string(blocks + 3 + blocks / 2)},
-        {"linedrop: before KRV_COOL.TMP is deleted", true, "41 1"},
+        {"linedrop: before KRV_COOL.TMP is deleted", true, "41 2"},
         {"upresume: in the middle of a long copy", false, "40 " + std::to_string(copyWrites / 2)},
         {"upresume: before the record is written", false, "40 " + std::to_string(copyWrites + 1)},
     };
@@ -375,7 +377,7 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
             EXPECT_TRUE(target == list || target == kept || temporaryWhole) << target.size() << " bytes";
             if (rerun.exitCode == 0) {
                 EXPECT_TRUE(node.get("LIST.TXT") == kept);
-                EXPECT_FALSE(node.has(temporaryName));
+                for (const auto& file : dosFilesBelow(node.dir.path)) EXPECT_NE(file.first.substr(0, 4), "KRV_") << file.first;
             } else {
                 // Only beside a committed KRV_COOL.TMP and a target that is no
                 // first part of its kept lines.

@@ -18,7 +18,10 @@ const long hardDiskCylinders = 65;  // 32 MiB
 // C: for DOSBox: the job's directory, or an image made of its files. An
 // image that will not hold them leaves C: empty, so the job stands still.
 std::string mountDriveC(const DosJob& job, const std::string& image) {
-    if (job.drive == DosDrive::hostDirectory) return "mount c \"" + job.directory + "\"";
+    if (job.drive == DosDrive::hostDirectory) {
+        std::string mountE = job.sharedDrive.empty() ? "" : "\nmount e \"" + job.sharedDrive + "\"";
+        return "mount c \"" + job.directory + "\"" + mountE;
+    }
     std::string spare = image + ".E";
     mkdir(spare.c_str(), 0777);
     bool floppy = job.drive == DosDrive::floppyImage;

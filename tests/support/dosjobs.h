@@ -27,6 +27,7 @@ struct DosJob {
     bool asNobody = false;           // DOSBox: run as an unprivileged user (read-only files)
     DosDrive drive = DosDrive::hostDirectory;  // DOSBox
     long imageFreeBytes = -1;        // DOSBox, an image: fill it up to leave this much free (FILLER.DAT)
+    std::string sharedDrive;         // DOSBox, a mounted C:: a host directory as E:, which jobs may share
     // DOSBox, an image: a program creates a file over one that exists, and
     // DOSBox's create empties it without freeing its clusters (lost ones)
     bool createsOverAFile = false;
