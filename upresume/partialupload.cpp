@@ -30,6 +30,15 @@ bool isDosDeviceName(const TextLine& name) {
     return numbered && (sameText(name.chars, 3, "COM") || sameText(name.chars, 3, "LPT"));
 }
 
+// linedrop's files: KRV_COOL.TMP, and the KRV_hhhh.TMP it writes the kept
+// lines to before it renames that to KRV_COOL.TMP; any KRV_????.TMP, also
+// as the start of a longer name that DOS cuts to 8 + 3 characters.
+bool isLinedropFileName(const TextLine& name) {
+    size_t stem = findByte(name.chars, name.length, '.');
+    return stem >= 8 && name.length - stem > 3 && sameText(name.chars, 4, "KRV_") &&
+           sameText(name.chars + stem + 1, 3, "TMP");
+}
+
 }  // namespace
 
 void extractFileName(TransferEntry& entry, const TextLine& resumeDir) {
@@ -62,18 +71,18 @@ bool hasSafeNames(const TransferEntry& entry) {
 
 // The copy must never replace a file the run itself reads or writes: with
 // the resume directory beside them, a broken upload may bear their names.
-// Nor linedrop's temporary file, in a resume directory where linedrop runs
-// (the BBS directory): after a cut-off rewrite it holds the only copy of
-// the kept lines.
-bool replacesAFileToKeep(const Configuration& configuration, const TextLine& destinationPath) {
-    TextLine linedropTemporary;
-    lineClear(linedropTemporary);
-    lineAppendLine(linedropTemporary, configuration.resumeDir);
-    lineAppendText(linedropTemporary, "KRV_COOL.TMP");
+// Nor linedrop's files, in a resume directory where linedrop runs (the BBS
+// directory): after a cut-off rewrite KRV_COOL.TMP holds the only copy of
+// the kept lines, and a copy made over the file a running linedrop writes
+// them to would mix the upload's bytes into them.
+bool replacesAFileToKeep(const Configuration& configuration, const TransferEntry& entry) {
+    if (isLinedropFileName(entry.fileName)) return true;
     const TextLine* const keptFiles[] = {&configuration.configPath, &configuration.logPath, &configuration.recordFile,
-                                         &configuration.pcboardPath, &linedropTemporary};
+                                         &configuration.pcboardPath};
     for (const TextLine* file : keptFiles) {
-        if (dosSameFile(destinationPath.chars, destinationPath.length, file->chars, file->length)) return true;
+        if (dosSameFile(entry.destinationPath.chars, entry.destinationPath.length, file->chars, file->length)) {
+            return true;
+        }
     }
     return false;
 }

@@ -62,7 +62,7 @@ void programMain() {
         readCallerName(configuration.pcboardPath, entry.callerName);
         extractFileName(entry, configuration.resumeDir);
         if (!hasSafeNames(entry)) continue;
-        if (replacesAFileToKeep(configuration, entry.destinationPath)) continue;
+        if (replacesAFileToKeep(configuration, entry)) continue;
         if (!checkPartialSize(entry)) continue;
         copyFile(entry.filePath, entry.destinationPath);
         appendRescueRecord(configuration, entry, run.files.workFile);

@@ -69,9 +69,9 @@ void extractFileName(TransferEntry& entry, const TextLine& resumeDir);
 // fileName stays in the resume directory and is no device.
 bool hasSafeNames(const TransferEntry& entry);
 // Whether the copy would replace a file of the run's own (the config file,
-// the transfer log, the rescue record file, PCBOARD.SYS) or linedrop's
-// temporary file KRV_COOL.TMP.
-bool replacesAFileToKeep(const Configuration& configuration, const TextLine& destinationPath);
+// the transfer log, the rescue record file, PCBOARD.SYS) or one of
+// linedrop's temporary files (KRV_COOL.TMP, KRV_hhhh.TMP).
+bool replacesAFileToKeep(const Configuration& configuration, const TransferEntry& entry);
 // Sets fileSize from the partial file; whether it matches byteCount (a
 // name that opens a character device matches nothing).
 bool checkPartialSize(TransferEntry& entry);

@@ -285,16 +285,18 @@ inline std::vector<NodeRow> nodeRows() {
              EXPECT_TRUE(n.get("PCB/A.ZIP") == partialBytes(900));
          }},
         // A resume directory where linedrop runs may hold its temporary
-        // file, the only copy of a cut-off rewrite's kept lines.
-        {"an upload named like linedrop's temporary file",
+        // file, the only copy of a cut-off rewrite's kept lines, or the
+        // file a running linedrop writes them to.
+        {"uploads named like linedrop's temporary files",
          [](Node& n) {
              n.configure("C:\\PCB\\");
              n.put("PCB/KRV_COOL.TMP", "kept\r\n");
-             n.log({n.broken("KRV_COOL.TMP", 40), n.broken("A.ZIP", 900)});
+             n.log({n.broken("KRV_COOL.TMP", 40), n.broken("KRV_1A2B.TMP", 50), n.broken("A.ZIP", 900)});
          },
          0, "", rec("A.ZIP", 900), {}, true, "NODE1.CFG", false, false,
          [](const Node& n) {
              EXPECT_EQ(n.get("PCB/KRV_COOL.TMP"), "kept\r\n");
+             EXPECT_FALSE(n.has("PCB/KRV_1A2B.TMP"));
              EXPECT_TRUE(n.get("PCB/A.ZIP") == partialBytes(900));
          }},
         {"an upload named like the config file, and a record file not there yet",
