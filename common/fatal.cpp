@@ -29,8 +29,9 @@ void checkIo(FileOperation operation, uint16_t error) {
 
 void fatalIoError(FileOperation operation, uint16_t error) {
     // The report and the exit code give the same number, and never one that
-    // means success, a refusal or Ctrl-Break.
-    if (error == 0 || error > 254) error = dosUnnumberedError;
+    // means success, a refusal (1: a usage refusal, no transfer log) or
+    // Ctrl-Break: DOS's error 1, invalid function, is 199 too.
+    if (error <= dosInvalidFunction || error > 254) error = dosUnnumberedError;
     dosActOnBreak();  // a remembered Ctrl-Break ends the program instead of the report
     textAbandonStandardOutput();
     putText("Runtime error ");

@@ -169,11 +169,13 @@ TEST(UpresumeFaults, DeviceErrorsAndNoFreeHandleGiveTheirNumbers) {
         {"lock:" + std::to_string(lockAttempts - 1) + ":held", 0, ""},
         {"unlock:1:6", 6, "Runtime error 006 at 000B:0027.\r\n"},
         {"delete:1:150", 150, "Runtime error 150 at 0008:0007.\r\n"},   // the hand-off file
-        // The number is the exit code from 1 to 254. One no exit code can
-        // carry, or that would end the run like Ctrl-Break (255), is 199 in
-        // the report and the exit code alike: 255, 256 and up (DOSBox left
-        // AX = 3F00h after a failed read).
-        {"open:1:1", 1, "Runtime error 001 at 0001:0001.\r\n"},
+        // The number is the exit code from 2 to 254. One no exit code can
+        // carry, or that would end the run like a refusal (1) or like
+        // Ctrl-Break (255), is 199 in the report and the exit code alike: 1
+        // (invalid function), 255, 256 and up (DOSBox left AX = 3F00h after
+        // a failed read).
+        {"open:1:1", 199, "Runtime error 199 at 0001:0001.\r\n"},
+        {"open:1:2", 2, "Runtime error 002 at 0001:0001.\r\n"},
         {"open:1:254", 254, "Runtime error 254 at 0001:0001.\r\n"},
         {"open:1:255", 199, "Runtime error 199 at 0001:0001.\r\n"},
         {"open:1:256", 199, "Runtime error 199 at 0001:0001.\r\n"},
