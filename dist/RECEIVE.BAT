@@ -1,5 +1,5 @@
 @echo off
-rem An example receive batch for Zmodem uploads on one node.
+rem An example receive batch for Zmodem uploads, the same for every node.
 rem PCBoard runs it with the port (%1), the speed (%2) and the upload
 rem directory (%3); PCBDRIVE, PCBDIR and PCBNODE are set for the node.
 rem DSZ writes its log, DSZLOG, in the current directory, and UPRESUME
@@ -15,8 +15,30 @@ if exist C:\PCB\CONFKRV.%PCBNODE% goto handedoff
 echo Node %PCBNODE%> C:\PCB\CONFKRV.%PCBNODE%
 :handedoff
 rem Right after the transfer, while the broken uploads and DSZ's log are
-rem still there (before the host reads the log and deletes failed uploads):
-upresume C:\PCB\NODE%PCBNODE%.CFG
-rem ERRORLEVEL: 0 done, whether or not anything was rescued; 1 no config
-rem file named, or DSZ left no log; 254 DOS too old or memory short;
-rem 255 Ctrl-Break; anything else a file error (UPRESUME.DOC, FILE ERRORS).
+rem still there (before the host reads the log and deletes failed uploads).
+rem UPRESUME's reports are appended to UPRESUME.n in the BBS directory (n
+rem the node), each with a line that says what its exit code means: the
+rem node's screen is cleared for the next caller. UPRESUME.DOC, EXIT CODES
+rem and TROUBLESHOOTING, say more.
+upresume C:\PCB\NODE%PCBNODE%.CFG >> UPRESUME.%PCBNODE%
+if errorlevel 255 goto break
+if errorlevel 254 goto cannotrun
+if errorlevel 200 goto fault
+if errorlevel 2 goto report
+if errorlevel 1 goto nolog
+goto end
+:nolog
+echo Exit code 1: DSZ left no log, or no config file was named>> UPRESUME.%PCBNODE%
+goto end
+:report
+echo A file error: the report above tells which (UPRESUME.DOC)>> UPRESUME.%PCBNODE%
+goto end
+:fault
+echo Exit code 200: a fault in UPRESUME itself, please report it>> UPRESUME.%PCBNODE%
+goto end
+:cannotrun
+echo Exit code 254: DOS older than 3.1, or too little memory>> UPRESUME.%PCBNODE%
+goto end
+:break
+echo Exit code 255: Ctrl-Break or Ctrl-C>> UPRESUME.%PCBNODE%
+:end

@@ -813,13 +813,15 @@ std::vector<std::string> installCommands(const std::string& manual) {
 }
 
 
-// A sysop's first node, from the release archive alone: a C: holding only
-// what the BBS already has (PCBoard's directory with PCBOARD.SYS, DSZ on the
-// PATH) and the unpacked archive, then the manual's INSTALL commands as
-// they stand, then an upload broken off and the receive batch called as
-// PCBoard calls it. DSZ's part is done before (the partial upload and its
-// log entry are there), and a stand-in DSZ.COM only returns.
-TEST_P(Dos, TheManualsInstallSectionGetsANodeRunning) {
+// A sysop's first two nodes, from the release archive alone: a C: holding
+// only what the BBS already has (PCBoard's directory with node 1's
+// PCBOARD.SYS, node 2's directory with its own, DSZ on the PATH) and the
+// unpacked archive, then the manual's INSTALL commands as they stand,
+// then on each node an upload of one name broken off and the receive
+// batch called as PCBoard calls it. DSZ's part is done before (the partial
+// uploads and their log entries are there), and a stand-in DSZ.COM only
+// returns. Each node's copy and record stay its own.
+TEST_P(Dos, TheManualsInstallSectionGetsTwoNodesRunning) {
     if (!eightySixImages()) {
         GTEST_SKIP() << "the release holds the 8086 images: the 8086 tiers run this row";
     }
@@ -827,30 +829,89 @@ TEST_P(Dos, TheManualsInstallSectionGetsANodeRunning) {
     ASSERT_EQ(system(("unzip -q " RELEASE_ZIP " -d " + c.file("KRVUP")).c_str()), 0);
     std::vector<std::string> commands = installCommands(readFile(c.file("KRVUP/UPRESUME.DOC")));
     ASSERT_FALSE(commands.empty()) << "no C:\\> lines in the INSTALL section";
-    for (const char* folder : {"PCB", "DSZ", "UP"}) mkdir(c.file(folder).c_str(), 0755);
+    for (const char* folder : {"PCB", "PCB/NODE2", "DSZ", "UP", "UP2"}) mkdir(c.file(folder).c_str(), 0755);
     writeFile(c.file("DSZ/DSZ.COM"), "\xc3");
     writeFile(c.file("PCB/PCBOARD.SYS"), pcboardSys("JOHN DOE                 "));
+    writeFile(c.file("PCB/NODE2/PCBOARD.SYS"), pcboardSys("JANE ROE                 "));
     writeFile(c.file("UP/DONE.ZIP"), partialBytes(4000));
     writeFile(c.file("UP/GAME.ZIP"), partialBytes(900));
+    writeFile(c.file("UP2/GAME.ZIP"), partialBytes(700));
     writeFile(c.file("PCB/DSZLOG.1"), dszEntry('Z', 4000, "C:\\UP\\DONE.ZIP") + "\r\n" +
                                           dszEntry('E', 900, "C:\\UP\\GAME.ZIP") + "\r\n");
+    writeFile(c.file("PCB/NODE2/DSZLOG.2"), dszEntry('E', 700, "C:\\UP2\\GAME.ZIP") + "\r\n");
 
     std::vector<std::string> batch = {"set PATH=C:\\DSZ", "cd \\"};
     batch.insert(batch.end(), commands.begin(), commands.end());
     for (const char* line : {"set PCBDRIVE=C:", "set PCBDIR=\\PCB", "set PCBNODE=1", "cd \\UP",
-                             "call C:\\PCB\\RECEIVE.BAT COM1 38400 C:\\UP\\", "call D:\\RC.BAT", "cd \\"}) {
+                             "call C:\\PCB\\RECEIVE.BAT COM1 38400 C:\\UP\\", "call D:\\RC.BAT", "cd \\",
+                             "set PCBDIR=\\PCB\\NODE2", "set PCBNODE=2", "cd \\UP2",
+                             "call C:\\PCB\\RECEIVE.BAT COM2 38400 C:\\UP2\\", "call D:\\RC.BAT", "cd \\"}) {
         batch.push_back(line);
     }
     std::vector<DosJob> jobs = {{c.path, batch}};
     ASSERT_TRUE(run(jobs));
 
-    EXPECT_EQ(readFile(c.file("PCB/RC.TXT")), "0\r\n");  // RECEIVE.BAT left the BBS directory current
-    ASSERT_TRUE(fileExists(c.file("RESUME/GAME.ZIP")));
-    EXPECT_TRUE(readFile(c.file("RESUME/GAME.ZIP")) == partialBytes(900));
-    EXPECT_FALSE(fileExists(c.file("RESUME/DONE.ZIP")));
-    EXPECT_EQ(readFile(c.file("PCB/RESCUE.LOG")), "JOHN DOE                  GAME.ZIP 900 C:\\UP\\GAME.ZIP Node 1\r\n");
+    // RECEIVE.BAT left each node's BBS directory current.
+    EXPECT_EQ(readFile(c.file("PCB/RC.TXT")), "0\r\n");
+    EXPECT_EQ(readFile(c.file("PCB/NODE2/RC.TXT")), "0\r\n");
+    EXPECT_EQ(dosFilesBelow(c.file("RESUME")), (std::map<std::string, std::string>{
+                                                   {"1/GAME.ZIP", partialBytes(900)}, {"2/GAME.ZIP", partialBytes(700)}}));
+    EXPECT_EQ(readFile(c.file("PCB/RESCUE.1")), "JOHN DOE                  GAME.ZIP 900 C:\\UP\\GAME.ZIP Node 1\r\n");
+    EXPECT_EQ(readFile(c.file("PCB/RESCUE.2")), "JANE ROE                  GAME.ZIP 700 C:\\UP2\\GAME.ZIP Node 2\r\n");
     EXPECT_FALSE(fileExists(c.file("PCB/CONFKRV.1")));
+    EXPECT_FALSE(fileExists(c.file("PCB/CONFKRV.2")));
+    EXPECT_EQ(readFile(c.file("PCB/UPRESUME.1")), "");  // nothing went wrong
+    EXPECT_EQ(readFile(c.file("PCB/NODE2/UPRESUME.2")), "");
     EXPECT_TRUE(fileExists(c.file("DSZ/LINEDROP.COM")));
+    EXPECT_TRUE(fileExists(c.file("PCB/NIGHTLY.BAT")));
+}
+
+// The shipped batch files unattended: whatever stops a program leaves its
+// report, and a line saying what that means, in the file the manual names
+// (the node's UPRESUME.n, NIGHTLY.LOG), and the nightly batch runs no
+// LINEDROP after a failed one, nor any beside a KRV_COOL.TMP.
+TEST_P(Dos, TheShippedBatchesLogWhatFails) {
+    if (!eightySixImages()) {
+        GTEST_SKIP() << "the release holds the 8086 images: the 8086 tiers run this row";
+    }
+    if (onImage()) GTEST_SKIP() << "batch files read the same on every drive: the host-directory tiers run this row";
+    TempDir c;
+    ASSERT_EQ(system(("unzip -q " RELEASE_ZIP " -d " + c.file("KRVUP")).c_str()), 0);
+    for (const char* folder : {"PCB", "UP"}) mkdir(c.file(folder).c_str(), 0755);
+    for (const char* name : {"RECEIVE.BAT", "NIGHTLY.BAT"}) {
+        writeFile(c.file(std::string("PCB/") + name), readFile(c.file(std::string("KRVUP/") + name)));
+    }
+    writeFile(c.file("PCB/NODE1.CFG"), readFile(c.file("KRVUP/SAMPLE.CFG")));
+    writeFile(c.file("DSZ.COM"), "\xc3");
+    writeFile(c.file("PCB/PCBOARD.SYS"), pcboardSys("JOHN DOE                 "));
+    writeFile(c.file("UP/GAME.ZIP"), partialBytes(900));
+    writeFile(c.file("PCB/DSZLOG.1"), dszEntry('E', 900, "C:\\UP\\GAME.ZIP") + "\r\n");
+    const std::string files = "A.ZIP  keep\r\nB.ZIP  NUKED: by the sysop\r\n";
+    writeFile(c.file("PCB/FILES.ORG"), files);
+    const std::string leftover = "A.ZIP\r\n\x1a" "C:\\PCB\\FILES.BBS\r\n";
+    writeFile(c.file("PCB/LEFTOVER.ORG"), leftover);
+
+    std::vector<std::string> batch = {"set PATH=D:\\;C:\\", "set PCBDRIVE=C:", "set PCBDIR=\\PCB", "set PCBNODE=1",
+                                      // No resume directory (C:\RESUME\1\), then no DSZ log.
+                                      "call C:\\PCB\\RECEIVE.BAT COM1 38400 C:\\UP\\", "del C:\\PCB\\DSZLOG.1",
+                                      "call C:\\PCB\\RECEIVE.BAT COM1 38400 C:\\UP\\",
+                                      // No FILES.BBS; then a KRV_COOL.TMP beside it; then all well.
+                                      "call C:\\PCB\\NIGHTLY.BAT", "copy C:\\PCB\\FILES.ORG C:\\PCB\\FILES.BBS > NUL",
+                                      "copy C:\\PCB\\LEFTOVER.ORG C:\\PCB\\KRV_COOL.TMP > NUL", "call C:\\PCB\\NIGHTLY.BAT",
+                                      "copy C:\\PCB\\FILES.BBS C:\\PCB\\FILES.KPT > NUL", "del C:\\PCB\\KRV_COOL.TMP",
+                                      "call C:\\PCB\\NIGHTLY.BAT", "cd \\"};
+    std::vector<DosJob> jobs = {{c.path, batch}};
+    ASSERT_TRUE(run(jobs));
+
+    EXPECT_EQ(readFile(c.file("PCB/UPRESUME.1")),
+              "Runtime error 003 at 0002:0015.\r\nA file error: the report above tells which (UPRESUME.DOC)\r\n"
+              "Exit code 1: DSZ left no log, or no config file was named\r\n");
+    EXPECT_TRUE(readFile(c.file("UP/GAME.ZIP")) == partialBytes(900));
+    EXPECT_EQ(readFile(c.file("PCB/NIGHTLY.LOG")),
+              "Runtime error 002 at 0001:0001.\r\nLINEDROP failed (the report above tells why): no later one ran\r\n"
+              "KRV_COOL.TMP stands in C:\\PCB: no LINEDROP ran (UPRESUME.DOC)\r\n");
+    EXPECT_EQ(readFile(c.file("PCB/FILES.KPT")), files);  // beside KRV_COOL.TMP, untouched
+    EXPECT_EQ(readFile(c.file("PCB/FILES.BBS")), "A.ZIP  keep\r\n");
 }
 
 }  // namespace

@@ -15,13 +15,13 @@ TEST(Release, ArchiveHoldsTheProgramsAndDosTextFiles) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"FILE_ID.DIZ", "LINEDROP.COM", "RECEIVE.BAT", "SAMPLE.CFG",
-                                               "UPRESUME.COM", "UPRESUME.DOC"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"FILE_ID.DIZ", "LINEDROP.COM", "NIGHTLY.BAT", "RECEIVE.BAT",
+                                               "SAMPLE.CFG", "SAMPLE2.CFG", "UPRESUME.COM", "UPRESUME.DOC"}));
     const std::regex shortName("[A-Z0-9_]{1,8}\\.[A-Z0-9_]{1,3}");
     for (const auto& name : names) EXPECT_TRUE(std::regex_match(name, shortName)) << name;
     EXPECT_TRUE(readFile(dir.file("UPRESUME.COM")) == readFile(DOS8086_PROGRAMS_DIR "/UPRESUME.COM"));
     EXPECT_TRUE(readFile(dir.file("LINEDROP.COM")) == readFile(DOS8086_PROGRAMS_DIR "/LINEDROP.COM"));
-    for (const char* text : {"FILE_ID.DIZ", "RECEIVE.BAT", "SAMPLE.CFG", "UPRESUME.DOC"}) {
+    for (const char* text : {"FILE_ID.DIZ", "NIGHTLY.BAT", "RECEIVE.BAT", "SAMPLE.CFG", "SAMPLE2.CFG", "UPRESUME.DOC"}) {
         std::string bytes = readFile(dir.file(text));
         ASSERT_GE(bytes.size(), 2u) << text;
         EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n") << text;
@@ -30,6 +30,11 @@ TEST(Release, ArchiveHoldsTheProgramsAndDosTextFiles) {
             if (bytes[i] == '\r') EXPECT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << text << " at " << i;
             EXPECT_TRUE(bytes[i] == '\r' || bytes[i] == '\n' || (bytes[i] >= 32 && bytes[i] < 127)) << text << " at " << i;
         }
+    }
+    // COMMAND.COM reads a batch line only up to 127 characters.
+    for (const char* batch : {"NIGHTLY.BAT", "RECEIVE.BAT"}) {
+        std::istringstream lines(readFile(dir.file(batch)));
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 127u + 1) << batch << ": " << line;
     }
     // The manual reads on an 80-column screen without a wrapped line.
     std::istringstream manual(readFile(dir.file("UPRESUME.DOC")));
