@@ -11,6 +11,8 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <regex>
+#include <sstream>
 
 #include "../../common/filelock.h"
 #include "dosbox.h"
@@ -505,6 +507,115 @@ TEST(DosBox, TwoInstancesRunningLinedropInOneDirectoryLoseNothing) {
     std::cout << "[ COUNTED  ] " << completed << " of " << 2 * rounds << " runs completed, the others stopped\n";
     std::map<std::string, std::string> left = dosFilesBelow(shared.path);
     EXPECT_EQ(left.size(), 4u) << describeDifference(left, {});
+}
+
+// The reports with a count that the manual's TROUBLESHOOTING table
+// names, each as "NNN at KKKK:CCCC" with the program whose part of the
+// table it stands in ("002 or 005 at ..." is two).
+std::vector<std::pair<std::string, std::string>> troubleshootingReports(const std::string& manual) {
+    size_t start = manual.find("\r\nTROUBLESHOOTING\r\n");
+    size_t end = manual.find("\r\n  Both programs:");
+    std::vector<std::pair<std::string, std::string>> reports;
+    if (start == std::string::npos || end == std::string::npos) return reports;
+    const std::regex row("    ([0-9]{3})(?: or ([0-9]{3}))? at ([0-9A-F]{4}:[0-9A-F]{4}) .*");
+    std::string program;
+    std::istringstream lines(manual.substr(start, end - start));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("  UPRESUME ", 0) == 0) program = "UPRESUME";
+        if (line.rfind("  LINEDROP ", 0) == 0) program = "LINEDROP";
+        std::smatch match;
+        if (!std::regex_match(line, match, row)) continue;
+        for (int number : {1, 2}) {
+            if (match[number].matched) reports.push_back({program, match[number].str() + " at " + match[3].str()});
+        }
+    }
+    return reports;
+}
+
+// Every report of the manual's TROUBLESHOOTING table, made on DOS as the
+// row's cause says, is the report the program really gives; and every
+// report here stands in the table. A node like the sample's for UPRESUME
+// (one finished upload, then a broken one), a small LIST.TXT for LINEDROP.
+TEST_P(Dos, TheTroubleshootingTableGivesTheRealReports) {
+    if (!eightySixImages() || onImage() || onDosBoxX()) {
+        GTEST_SKIP() << "the manual goes with the release's 8086 images: DOSBox and FreeDOS run this row";
+    }
+    struct TableCase {
+        std::string name;
+        std::string program;
+        std::string report;  // as the table gives it
+        std::function<void(Node&)> prepare;
+        std::string args = "NODE1.CFG";
+        std::string onDosBox = "";  // where DOSBox answers otherwise, as the table says
+        bool asNobody = false;      // a read-only file: DOSBox runs as nobody
+        bool realKernelOnly = false;
+    };
+    auto sample = [](Node& n) { n.log({n.broken("DONE.ZIP", 4000, -1, 'Z'), n.broken("GAME.ZIP", 900)}); };
+    auto list = [](Node& n) { n.put("LIST.TXT", "a\r\nx\r\n"); };
+    std::vector<TableCase> cases = {
+        {"no config file", "UPRESUME", "002 at 0001:0001", sample, "NOSUCH.CFG"},
+        {"no hand-off file", "UPRESUME", "002 at 0001:0004",
+         [&](Node& n) { sample(n); std::remove(n.path("PCB/CONFKRV.1").c_str()); }},
+        {"no PCBOARD.SYS", "UPRESUME", "002 at 0001:000A",
+         [&](Node& n) { sample(n); std::remove(n.path("PCB/PCBOARD.SYS").c_str()); }},
+        {"a read-only PCBOARD.SYS", "UPRESUME", "005 at 0001:000A",
+         [&](Node& n) { sample(n); n.readOnly("PCB/PCBOARD.SYS"); }, "NODE1.CFG", "", true},
+        {"a short PCBOARD.SYS", "UPRESUME", "100 at 0003:000C",
+         [&](Node& n) { sample(n); n.put("PCB/PCBOARD.SYS", pcboardSys("JOHN DOE                 ", 100)); }},
+        {"a read-only partial upload", "UPRESUME", "005 at 0001:000E",
+         [&](Node& n) { sample(n); n.readOnly("UP/GAME.ZIP"); }, "NODE1.CFG", "", true},
+        {"no resume directory", "UPRESUME", "003 at 0002:0015",
+         [&](Node& n) { sample(n); rmdir(n.path("RESUME").c_str()); }},
+        {"a read-only file in the resume directory", "UPRESUME", "005 at 0002:0015",
+         [&](Node& n) { sample(n); n.put("RESUME/GAME.ZIP", "old"); n.readOnly("RESUME/GAME.ZIP"); }, "NODE1.CFG",
+         "002 at 0002:0015", true},
+        {"no directory for the record file", "UPRESUME", "003 at 0002:001B",
+         [&](Node& n) { sample(n); n.configure("C:\\RESUME\\", "C:\\NOSUCH\\RESCUE.LOG"); }},
+        {"a read-only record file", "UPRESUME", "005 at 0001:001B",
+         [&](Node& n) { sample(n); n.put("PCB/RESCUE.LOG", "EARLIER\r\n"); n.readOnly("PCB/RESCUE.LOG"); },
+         "NODE1.CFG", "", true},
+        {"no file to rewrite", "LINEDROP", "002 at 0001:0001", list, "NOSUCH.TXT x"},
+        {"a device", "LINEDROP", "005 at 0009:0002", list, "NUL x"},
+        {"KRV_COOL.TMP named", "LINEDROP", "005 at 0002:0002",
+         [&](Node& n) { n.put("KRV_COOL.TMP", "a\r\n"); }, "KRV_COOL.TMP x"},
+        {"another file's kept lines", "LINEDROP", "080 at 0002:000C",
+         [&](Node& n) { list(n); n.put("KRV_COOL.TMP", temporaryFor("b\r\n", "B.TXT")); }, "LIST.TXT x"},
+        {"a read-only file", "LINEDROP", "005 at 0001:000B",
+         [&](Node& n) { list(n); n.readOnly("LIST.TXT"); }, "LIST.TXT x", "", true},
+    };
+    TempDir unpacked;
+    ASSERT_EQ(system(("unzip -q " RELEASE_ZIP " UPRESUME.DOC -d " + unpacked.path).c_str()), 0);
+    const auto inTheTable = troubleshootingReports(readFile(unpacked.file("UPRESUME.DOC")));
+    ASSERT_FALSE(inTheTable.empty()) << "no reports found in the TROUBLESHOOTING table";
+    for (const auto& [program, report] : inTheTable) {
+        bool made = std::any_of(cases.begin(), cases.end(),
+                                [&](const TableCase& c) { return c.program == program && c.report == report; });
+        EXPECT_TRUE(made) << program << " " << report << ": a row of the table no case here makes";
+    }
+    for (const auto& c : cases) {
+        bool listed = std::find(inTheTable.begin(), inTheTable.end(), std::make_pair(c.program, c.report)) != inTheTable.end();
+        EXPECT_TRUE(listed) << c.program << " " << c.report << " (" << c.name << ") is not in the table";
+    }
+    keepRunnable(cases);
+    std::vector<Node> nodes(cases.size());
+    std::vector<DosJob> jobs;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        cases[i].prepare(nodes[i]);
+        std::vector<std::string> batch = nodes[i].environmentBatch();
+        for (const auto& line : dosCommand("D:\\" + cases[i].program + ".COM " + cases[i].args)) batch.push_back(line);
+        jobs.push_back({nodes[i].dir.path, batch, cases[i].asNobody});
+    }
+    ASSERT_TRUE(run(jobs));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::string& report = onDosBox() && !cases[i].onDosBox.empty() ? cases[i].onDosBox : cases[i].report;
+        DosOutcome outcome = outcomeIn(nodes[i].dir.path);
+        const std::string line = "Runtime error " + report + ".\r\n";
+        EXPECT_TRUE(outcome.out.size() >= line.size() && outcome.out.compare(outcome.out.size() - line.size(), line.size(), line) == 0)
+            << outcome.out;
+        EXPECT_EQ(outcome.exitCode, std::stoi(report.substr(0, 3)));
+    }
 }
 
 // The rows of the table marked for the DOS tiers.
