@@ -10,14 +10,18 @@
 // Copies count bytes; the blocks may overlap. The compiler's own memmove.
 inline void moveBytes(char* to, const char* from, size_t count) { __builtin_memmove(to, from, count); }
 
+// Whether two blocks hold the same bytes. The compiler's own memcmp.
+inline bool sameBytes(const char* a, const char* b, size_t count) { return __builtin_memcmp(a, b, count) == 0; }
+
+// The searches each platform brings, with C linkage: the 8086 platform's
+// are assembly (platform/dos8086/bytes8086.S).
+extern "C" {
+
 // The offset of the first byte equal to wanted, or count when there is none.
 size_t findByte(const char* bytes, size_t count, char wanted);
 
 // The offset of the last byte equal to wanted, or count when there is none.
 size_t findLastByte(const char* bytes, size_t count, char wanted);
-
-// Whether two blocks hold the same bytes. The compiler's own memcmp.
-inline bool sameBytes(const char* a, const char* b, size_t count) { return __builtin_memcmp(a, b, count) == 0; }
 
 // Line ends in text: CR LF, a CR alone, or an LF alone (a file saved on a
 // Unix host).
@@ -26,6 +30,11 @@ inline bool sameBytes(const char* a, const char* b, size_t count) { return __bui
 // with no LF directly after it, or an LF with no CR directly before it;
 // count when there is none. An LF at offset 0 counts as alone.
 size_t findLoneLineEnd(const char* bytes, size_t count);
+
+// The offset of the first place where pattern (patternLength >= 1) stands
+// whole within bytes, or count when it stands nowhere.
+size_t findBytes(const char* bytes, size_t count, const char* pattern, size_t patternLength);
+}
 
 // The offset of the first CR or LF, or count when there is none.
 inline size_t findLineEnd(const char* bytes, size_t count) {
@@ -40,7 +49,3 @@ inline size_t findLastLineEnd(const char* bytes, size_t count) {
     size_t cr = findLastByte(bytes + after, count - after, '\r');
     return cr < count - after ? after + cr : lf;
 }
-
-// The offset of the first place where pattern (patternLength >= 1) stands
-// whole within bytes, or count when it stands nowhere.
-size_t findBytes(const char* bytes, size_t count, const char* pattern, size_t patternLength);

@@ -9,11 +9,19 @@
 struct DosRegisters {
     uint16_t ax, bx, cx, dx, si, di;
 };
+// platform/dos8086/dosmachine8086.S reads and writes the record at these
+// offsets.
+static_assert(offsetof(DosRegisters, ax) == 0 && offsetof(DosRegisters, bx) == 2 &&
+                  offsetof(DosRegisters, cx) == 4 && offsetof(DosRegisters, dx) == 6 &&
+                  offsetof(DosRegisters, si) == 8 && offsetof(DosRegisters, di) == 10 && sizeof(DosRegisters) == 12,
+              "DosRegisters as the 8086 assembly lays it out");
 
 #ifdef __MSP430__
 // The 8086 build compiles this platform's C++ for the MSP430 and translates
 // it (platform/dos8086/): these calls are 8086 assembly there
-// (platform/dos8086/dosmachine8086.S), each as described below.
+// (platform/dos8086/dosmachine8086.S), each as described below, under
+// their C names.
+extern "C" {
 bool callDos(DosRegisters& r);
 bool callDosShort(uint16_t& ax, uint16_t bx, uint16_t cx, uint16_t& dx);
 uint16_t callDosGetVector(DosRegisters& r);
@@ -26,6 +34,7 @@ uint16_t peekWord(uint16_t segment, uint16_t offset);
 void pokeWord(uint16_t segment, uint16_t offset, uint16_t value);
 void releaseTimeSlice();
 bool takeKey(uint8_t& character);
+}
 #else
 // int 21h with these registers in and out; returns the carry flag.
 inline bool callDos(DosRegisters& r) {

@@ -12,8 +12,8 @@
         .text
 
 /* size_t findByte(const char* bytes, size_t count, char wanted) */
-        .globl  _Z8findBytePKcjc
-_Z8findBytePKcjc:
+        .globl  findByte
+findByte:
         movw    msp_r12, %di
         movw    msp_r13, %cx
         movb    msp_r14, %al
@@ -31,8 +31,8 @@ notFound:                               /* the count, for none */
         ret
 
 /* size_t findLastByte(const char* bytes, size_t count, char wanted) */
-        .globl  _Z12findLastBytePKcjc
-_Z12findLastBytePKcjc:
+        .globl  findLastByte
+findLastByte:
         movw    msp_r13, %cx
         jcxz    notFound
         movw    msp_r12, %di
@@ -50,8 +50,8 @@ _Z12findLastBytePKcjc:
 
 /* size_t findLoneLineEnd(const char* bytes, size_t count): the first CR
    without its LF, then the first LF without its CR before it, below that. */
-        .globl  _Z15findLoneLineEndPKcj
-_Z15findLoneLineEndPKcj:
+        .globl  findLoneLineEnd
+findLoneLineEnd:
         movw    msp_r12, %di
         movw    msp_r13, %cx
         movw    %cx, %bx                /* BX: where the lone CR is, the count for none */
@@ -84,8 +84,8 @@ _Z15findLoneLineEndPKcj:
 /* size_t findBytes(const char* bytes, size_t count, const char* pattern,
    size_t patternLength): each place that holds the pattern's first byte,
    then the rest compared there. */
-        .globl  _Z9findBytesPKcjS0_j
-_Z9findBytesPKcjS0_j:
+        .globl  findBytes
+findBytes:
         movw    msp_r13, %cx
         movw    msp_r15, %dx
         cmpw    %cx, %dx

@@ -6,29 +6,37 @@
         .arch   i8086,jumps
         .text
 
+/* DosRegisters' fields, at the offsets platform/dos/dosmachine.h asserts. */
+        .set    regAx, 0
+        .set    regBx, 2
+        .set    regCx, 4
+        .set    regDx, 6
+        .set    regSi, 8
+        .set    regDi, 10
+
 /* bool callDos(DosRegisters& r): int 21h with r's AX BX CX DX SI DI in and
    out; the carry flag. */
-        .globl  _Z7callDosR12DosRegisters
-_Z7callDosR12DosRegisters:
+        .globl  callDos
+callDos:
         pushw   msp_r12                 /* the record */
         movw    msp_r12, %si
-        movw    (%si), %ax
-        movw    2(%si), %bx
-        movw    4(%si), %cx
-        movw    6(%si), %dx
-        movw    10(%si), %di
-        movw    8(%si), %si
+        movw    regAx(%si), %ax
+        movw    regBx(%si), %bx
+        movw    regCx(%si), %cx
+        movw    regDx(%si), %dx
+        movw    regDi(%si), %di
+        movw    regSi(%si), %si
         int     $0x21
         pushf
         pushw   %si
         movw    %sp, %bp
         movw    4(%bp), %si
-        movw    %ax, (%si)
-        movw    %bx, 2(%si)
-        movw    %cx, 4(%si)
-        movw    %dx, 6(%si)
-        popw    8(%si)                  /* SI as DOS left it */
-        movw    %di, 10(%si)
+        movw    %ax, regAx(%si)
+        movw    %bx, regBx(%si)
+        movw    %cx, regCx(%si)
+        movw    %dx, regDx(%si)
+        popw    regSi(%si)              /* SI as DOS left it */
+        movw    %di, regDi(%si)
         popf
         movw    $0, %ax
         adcw    $0, %ax                 /* the carry */
@@ -37,8 +45,8 @@ _Z7callDosR12DosRegisters:
         ret
 
 /* bool callDosShort(uint16_t& ax, uint16_t bx, uint16_t cx, uint16_t& dx). */
-        .globl  _Z12callDosShortRtttS_
-_Z12callDosShortRtttS_:
+        .globl  callDosShort
+callDosShort:
         movw    msp_r12, %si
         movw    (%si), %ax
         movw    msp_r15, %di
@@ -57,23 +65,23 @@ _Z12callDosShortRtttS_:
 
 /* uint16_t callDosGetVector(DosRegisters& r): function 35h, which answers
    in ES:BX; ES is put back and given as the result. */
-        .globl  _Z16callDosGetVectorR12DosRegisters
-_Z16callDosGetVectorR12DosRegisters:
+        .globl  callDosGetVector
+callDosGetVector:
         movw    msp_r12, %si
-        movw    (%si), %ax
+        movw    regAx(%si), %ax
         pushw   %es
         int     $0x21
         movw    %es, %dx
         popw    %es
         movw    msp_r12, %si
-        movw    %ax, (%si)
-        movw    %bx, 2(%si)
+        movw    %ax, regAx(%si)
+        movw    %bx, regBx(%si)
         movw    %dx, msp_r12
         ret
 
 /* void setVector(uint8_t number, uint16_t segment, uint16_t offset). */
-        .globl  _Z9setVectorhtt
-_Z9setVectorhtt:
+        .globl  setVector
+setVector:
         movb    msp_r12, %al
         movb    $0x25, %ah
         movw    msp_r14, %dx
@@ -85,34 +93,34 @@ _Z9setVectorhtt:
         ret
 
 /* void callVideo(DosRegisters& r): int 10h with AX BX CX DX in and out. */
-        .globl  _Z9callVideoR12DosRegisters
-_Z9callVideoR12DosRegisters:
+        .globl  callVideo
+callVideo:
         movw    msp_r12, %si
-        movw    (%si), %ax
-        movw    2(%si), %bx
-        movw    4(%si), %cx
-        movw    6(%si), %dx
+        movw    regAx(%si), %ax
+        movw    regBx(%si), %bx
+        movw    regCx(%si), %cx
+        movw    regDx(%si), %dx
         pushw   %bp                     /* some video BIOSes change it */
         int     $0x10
         popw    %bp
         movw    msp_r12, %si
-        movw    %ax, (%si)
-        movw    %bx, 2(%si)
-        movw    %cx, 4(%si)
-        movw    %dx, 6(%si)
+        movw    %ax, regAx(%si)
+        movw    %bx, regBx(%si)
+        movw    %cx, regCx(%si)
+        movw    %dx, regDx(%si)
         ret
 
-        .globl  _Z11codeSegmentv, _Z11dataSegmentv
-_Z11codeSegmentv:
+        .globl  codeSegment, dataSegment
+codeSegment:
         movw    %cs, msp_r12
         ret
-_Z11dataSegmentv:
+dataSegment:
         movw    %ds, msp_r12
         ret
 
 /* Memory outside the program's segment, through ES (put back). */
-        .globl  _Z8peekBytett, _Z8peekWordtt, _Z8pokeWordttt
-_Z8peekBytett:
+        .globl  peekByte, peekWord, pokeWord
+peekByte:
         movw    msp_r12, %ax
         movw    msp_r13, %bx
         pushw   %es
@@ -122,7 +130,7 @@ _Z8peekBytett:
         xorb    %ah, %ah
         movw    %ax, msp_r12
         ret
-_Z8peekWordtt:
+peekWord:
         movw    msp_r12, %ax
         movw    msp_r13, %bx
         pushw   %es
@@ -131,7 +139,7 @@ _Z8peekWordtt:
         popw    %es
         movw    %ax, msp_r12
         ret
-_Z8pokeWordttt:
+pokeWord:
         movw    msp_r12, %ax
         movw    msp_r13, %bx
         movw    msp_r14, %dx
@@ -142,15 +150,15 @@ _Z8pokeWordttt:
         ret
 
 /* The rest of this time slice to other programs (int 2Fh, 1680h). */
-        .globl  _Z16releaseTimeSlicev
-_Z16releaseTimeSlicev:
+        .globl  releaseTimeSlice
+releaseTimeSlice:
         movw    $0x1680, %ax
         int     $0x2F
         ret
 
 /* bool takeKey(uint8_t& character): the next key waiting, taken. */
-        .globl  _Z7takeKeyRh
-_Z7takeKeyRh:
+        .globl  takeKey
+takeKey:
         movb    $0x01, %ah
         int     $0x16
         jz      1f
