@@ -42,10 +42,41 @@ XOR = "xor"        # C is NOT Z; V is set when both operands were negative, whic
 NOOVERFLOW = "nv"  # C as CF, but V is not OF (XOR, RRC): no signed jump may follow
 UNKNOWN = None
 
-JUMPS = {"jmp", "jeq", "jz", "jne", "jnz", "jn", "jge", "jl", "jc", "jhs", "jnc", "jlo"}
-FLAG_READERS = JUMPS - {"jmp"} | {"addc", "subc", "rrc", "adc", "sbc", "rlc"}
-# Instructions that set the MSP430's flags (after the emulated ones are expanded).
-FLAG_SETTERS = {"add", "addc", "sub", "subc", "cmp", "and", "xor", "bit", "rra", "rrc", "sxt"}
+
+
+class Instruction:
+    """What the translator knows of an MSP430 instruction: how it is
+    translated (two, one: operands; jump; plain), whether it reads the
+    flags, whether it sets them all, whether it passes control elsewhere
+    (after which no flag of here is read), and whether it has a byte form."""
+
+    def __init__(self, form, reads=False, sets=False, transfers=False, byte=True):
+        self.form, self.reads, self.sets, self.transfers, self.byte = form, reads, sets, transfers, byte
+
+
+# The one table of the instructions translated, after the emulated ones are
+# expanded; anything else stops the translator.
+INSTRUCTIONS = {
+    "mov": Instruction("two"), "bic": Instruction("two"), "bis": Instruction("two"),
+    "add": Instruction("two", sets=True), "sub": Instruction("two", sets=True),
+    "cmp": Instruction("two", sets=True), "and": Instruction("two", sets=True),
+    "xor": Instruction("two", sets=True), "bit": Instruction("two", sets=True),
+    "addc": Instruction("two", reads=True, sets=True), "subc": Instruction("two", reads=True, sets=True),
+    "push": Instruction("one", byte=False), "pop": Instruction("one", byte=False),
+    "call": Instruction("one", transfers=True, byte=False),
+    "rra": Instruction("one", sets=True), "rla": Instruction("one", sets=True),
+    "rrc": Instruction("one", reads=True, sets=True), "rlc": Instruction("one", reads=True, sets=True),
+    "swpb": Instruction("one", byte=False), "sxt": Instruction("one", sets=True, byte=False),
+    "jmp": Instruction("jump", transfers=True, byte=False),
+    "br": Instruction("one", transfers=True, byte=False),
+    "ret": Instruction("plain", transfers=True, byte=False),
+    "nop": Instruction("plain", byte=False),
+    # C only: a flag set before them may still be read after them.
+    "clrc": Instruction("plain", byte=False), "setc": Instruction("plain", byte=False),
+}
+for condition in ("jeq", "jz", "jne", "jnz", "jn", "jge", "jl", "jc", "jhs", "jnc", "jlo"):
+    INSTRUCTIONS[condition] = Instruction("jump", reads=True, byte=False)
+
 # Emulated instructions, as MSP430 assemblers spell them, and what they stand for.
 EMULATED = {
     "clr": ("mov", "#0"), "inc": ("add", "#1"), "incd": ("add", "#2"), "dec": ("sub", "#1"),
@@ -80,6 +111,11 @@ def split_operands(text):
     return operands
 
 
+# A value as clang writes one: a number, or a symbol with an offset; no
+# expression the translator would pass on unread (lo(x), $+4).
+VALUE = r"-?\d+|[A-Za-z_.][\w.$]*(?:[+-]\d+)?"
+
+
 class Operand:
     """An MSP430 operand and how the 8086 reaches it. kind is one of:
     reg (r4-r15), sp (r1), pc (r0), imm, mem (an absolute address),
@@ -96,12 +132,11 @@ class Operand:
             self.kind = {0: "pc", 1: "sp", 2: "sr"}.get(number, "reg")
             if number == 3:
                 raise TranslationError("register %s is not translated" % text)
-        elif text.startswith("#"):
-            self.kind = "imm"
+        elif text.startswith("#") or text.startswith("&"):
+            self.kind = "imm" if text.startswith("#") else "mem"
             self.value = text[1:]
-        elif text.startswith("&"):
-            self.kind = "mem"
-            self.value = text[1:]
+            if not re.fullmatch(VALUE, self.value):
+                raise TranslationError("operand %s is not translated" % text)
         elif text.startswith("@"):
             autoinc = text.endswith("+")
             number = register_number(text[1:-1] if autoinc else text[1:])
@@ -119,6 +154,8 @@ class Operand:
             self.kind = "indexed"
             self.register = number
             self.offset = match.group(1) or "0"
+            if not re.fullmatch(VALUE, self.offset):
+                raise TranslationError("operand %s is not translated" % text)
 
 
 def register_word(number):
@@ -136,6 +173,8 @@ class Translator:
     # Sets up what the 8086 needs to reach an operand and gives it as an
     # x86 operand; base is the register used for a pointer in memory.
     def access(self, operand, base, size):
+        if operand.kind in ("pc", "sr"):
+            raise TranslationError("%s as a plain operand is not translated here" % operand.text.strip())
         if operand.kind == "reg":
             return register_word(operand.register)
         if operand.kind == "imm":
@@ -271,8 +310,6 @@ class Translator:
         size = 1 if byte else 2
         suffix = "b" if byte else "w"
         if mnemonic == "push":
-            if byte:
-                raise TranslationError("push.b is not translated")
             if operand.kind == "imm":
                 self.emit("movw $%s, %%ax" % operand.value)
                 self.emit("pushw %ax")
@@ -303,14 +340,14 @@ class Translator:
             self.state = {"rra": ADD, "rla": ADD, "rrc": NOOVERFLOW, "rlc": NOOVERFLOW}[mnemonic]
             return
         if mnemonic == "swpb":
-            if byte or operand.kind != "reg":
+            if operand.kind != "reg":
                 raise TranslationError("swpb is translated on a register only")
             self.emit("movw %s, %%ax" % register_word(operand.register))
             self.emit("xchgb %al, %ah")
             self.emit("movw %%ax, %s" % register_word(operand.register))
             return
         if mnemonic == "sxt":
-            if byte or operand.kind != "reg":
+            if operand.kind != "reg":
                 raise TranslationError("sxt is translated on a register only")
             self.emit("movb %s, %%al" % register_word(operand.register))
             self.emit("cbw")
@@ -321,6 +358,8 @@ class Translator:
         raise TranslationError("%s is not translated" % mnemonic)
 
     def jump(self, mnemonic, target):
+        if not re.fullmatch(r"[A-Za-z_.][\w.$]*", target):
+            raise TranslationError("the jump target %s is not translated" % target)
         if mnemonic == "jmp":
             self.emit("jmp " + target)
             return
@@ -379,10 +418,10 @@ def reads_flags_before_setting(lines, start):
             return True  # a label: whatever jumps here may read them
         mnemonic, _ = instruction_parts(stripped)
         base = mnemonic.split(".")[0]
-        base = EMULATED.get(base, (base,))[0]
-        if base in FLAG_READERS or mnemonic in FLAG_READERS:
-            return True
-        if base in FLAG_SETTERS or base in ("call", "ret", "jmp", "br"):
+        instruction = INSTRUCTIONS.get(EMULATED.get(base, (base,))[0])
+        if instruction is None or instruction.reads:
+            return True  # (one not known stops the translation when it comes)
+        if instruction.sets or instruction.transfers:
             return False
     return False
 
@@ -419,6 +458,10 @@ def translate(text, name="<input>"):
             if base in EMULATED:
                 real, source = EMULATED[base]
                 base, operands = real, [source] + operands
+            instruction = INSTRUCTIONS.get(base)
+            count = {"two": 2, "one": 1, "jump": 1, "plain": 0}[instruction.form] if instruction else None
+            if instruction is None or len(operands) != count or (byte and not instruction.byte):
+                raise TranslationError("instruction %s is not translated" % stripped)
             if base == "ret":
                 translator.emit("ret")
                 translator.state = UNKNOWN
@@ -432,16 +475,13 @@ def translate(text, name="<input>"):
                 translator.state = ADD
             elif base == "br":
                 translator.two_operand("mov", False, Operand(operands[0]), Operand("r0"), False)
-            elif base in JUMPS:
+            elif instruction.form == "jump":
                 translator.jump(base, operands[0])
-            elif len(operands) == 2 and base in ("mov", "add", "addc", "sub", "subc", "cmp", "and", "bic",
-                                                   "bis", "xor", "bit"):
+            elif instruction.form == "two":
                 keep = base in ("bis", "bic") and reads_flags_before_setting(lines, number)
                 translator.two_operand(base, byte, Operand(operands[0]), Operand(operands[1]), keep)
-            elif len(operands) == 1 and base in ("push", "pop", "call", "rra", "rrc", "rla", "rlc", "swpb", "sxt"):
-                translator.one_operand(base, byte, Operand(operands[0]))
             else:
-                raise TranslationError("instruction %s is not translated" % stripped)
+                translator.one_operand(base, byte, Operand(operands[0]))
         except TranslationError as error:
             raise TranslationError("%s:%d: %s" % (name, number + 1, error)) from None
     return "\n".join(translator.out) + "\n"

@@ -75,6 +75,11 @@ class Translation(unittest.TestCase):
         self.assertEqual(translated("bis\t#4, r14", "cmp\tr13, r12"),
                          ["orw $4, msp_r14", "movw msp_r13, %ax", "cmpw %ax, msp_r12"])
         self.assertEqual(translated("bic\t#4, r14", "ret"), ["andw $~(4), msp_r14", "ret"])
+        # A shift sets the flags, and the ones through the carry read it first.
+        for shift, kept in (("rla", False), ("rra", False), ("rlc", True), ("rrc", True)):
+            with self.subTest(shift=shift):
+                lines = ["clrc", "bis\t#4, r14", shift + "\tr12", "jc\t.L1"]
+                self.assertEqual(translated(*lines)[1], "pushf" if kept else "orw $4, msp_r14")
 
     def test_the_status_register_is_made_from_the_flags(self):
         lines = translated("cmp\tr13, r12", "mov\t#1, r14", "bic\tr2, r14", "ret")
@@ -89,6 +94,19 @@ class Translation(unittest.TestCase):
             (["call\t#f", "jhs\t.L1"], "carry"),
             (["\t.weird\tx"], "directive"),
             (["mov\t@r1, r12"], "operand"),
+            # Registers and forms the 8086 code has no place for, and
+            # values it would pass on unread.
+            (["push\tr2"], "r2 as a plain operand"),
+            (["call\tr2"], "r2 as a plain operand"),
+            (["mov\tr0, r12"], "r0 as a plain operand"),
+            (["pop.b\tr10"], "instruction"),
+            (["push.b\tr10"], "instruction"),
+            (["swpb.b\tr10"], "instruction"),
+            (["mov\tr12"], "instruction"),
+            (["jmp\t$+4"], "jump target"),
+            (["mov\t#lo(x), r12"], "operand"),
+            (["mov\t&x*2, r12"], "operand"),
+            (["mov\tlo(x)(r12), r13"], "operand"),
         ]
         for lines, message in rows:
             with self.subTest(lines=lines):
