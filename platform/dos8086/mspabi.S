@@ -4,7 +4,9 @@
    instruction for. Arguments come in r12 to r15 (a 32-bit one in r12:r13,
    low word first, the next in r14:r15), results go back in r12 (r12:r13);
    the helpers may change r11 to r15, and change AX, BX, CX, DX, SI and DI
-   freely, as every translated instruction does. */
+   freely, as every translated instruction does. Each helper has a section
+   of its own, so an image links only those it calls; those no image calls
+   are not here (tests/dos8086/arithprobe.cpp checks the others). */
         .code16
         .arch   i8086,jumps
 
@@ -25,8 +27,8 @@ msp_r13: .word 0
 msp_r14: .word 0
 msp_r15: .word 0
 
-        .text
 /* r12 = r12 * r13 (16 bits). */
+        .section .text.__mspabi_mpyi, "ax"
         .globl  __mspabi_mpyi
 __mspabi_mpyi:
         movw    msp_r12, %ax
@@ -35,6 +37,7 @@ __mspabi_mpyi:
         ret
 
 /* r12:r13 = r12:r13 * r14:r15 (32 bits). */
+        .section .text.__mspabi_mpyl, "ax"
         .globl  __mspabi_mpyl
 __mspabi_mpyl:
         movw    msp_r12, %ax
@@ -51,10 +54,12 @@ __mspabi_mpyl:
         movw    %cx, msp_r13
         ret
 
-/* The unsigned 32-bit division r12:r13 / r14:r15, bit by bit: the
-   quotient in DX:AX, the remainder in CX:BX. A divisor of 0 gives a
-   quotient of all ones and the dividend as remainder. */
-divideUnsigned32:
+/* r12:r13 = r12:r13 / r14:r15, unsigned, bit by bit: the remainder
+   grows in CX:BX, the quotient in DX:AX. A divisor of 0 gives a quotient
+   of all ones. */
+        .section .text.__mspabi_divul, "ax"
+        .globl  __mspabi_divul
+__mspabi_divul:
         movw    msp_r12, %ax
         movw    msp_r13, %dx
         xorw    %bx, %bx
@@ -75,30 +80,21 @@ divideUnsigned32:
         orw     $1, %ax                 /* the quotient's bit */
 2:      decw    %si
         jnz     1b
-        ret
-
-        .globl  __mspabi_divul
-__mspabi_divul:
-        call    divideUnsigned32
         movw    %ax, msp_r12
         movw    %dx, msp_r13
         ret
 
-        .globl  __mspabi_remul
-__mspabi_remul:
-        call    divideUnsigned32
-        movw    %bx, msp_r12
-        movw    %cx, msp_r13
-        ret
-
 /* r12 = r12 / r13 and r12 = r12 % r13, unsigned 16 bits. */
-        .globl  __mspabi_divu, __mspabi_remu
+        .section .text.__mspabi_divu, "ax"
+        .globl  __mspabi_divu
 __mspabi_divu:
         xorw    %dx, %dx
         movw    msp_r12, %ax
         divw    msp_r13
         movw    %ax, msp_r12
         ret
+        .section .text.__mspabi_remu, "ax"
+        .globl  __mspabi_remu
 __mspabi_remu:
         xorw    %dx, %dx
         movw    msp_r12, %ax
@@ -106,10 +102,11 @@ __mspabi_remu:
         movw    %dx, msp_r12
         ret
 
-/* r12:r13 shifted by r14 bits: right (logical, arithmetic) and left, one
-   bit a step through DX:AX: first the shift of the word whose outgoing bit
-   moves on into the other, then the other's rotate through the carry. */
+/* r12:r13 shifted by r14 bits: right (logical) and left, one bit a step
+   through DX:AX: first the shift of the word whose outgoing bit moves on
+   into the other, then the other's rotate through the carry. */
         .macro  shift32 name, shift, rotate
+        .section .text.\name, "ax"
         .globl  \name
 \name:
         call    shiftOperands
@@ -120,9 +117,9 @@ __mspabi_remu:
 2:      jmp     shiftResult
         .endm
         shift32 __mspabi_srll, "shrw $1, %dx", "rcrw $1, %ax"
-        shift32 __mspabi_sral, "sarw $1, %dx", "rcrw $1, %ax"
         shift32 __mspabi_slll, "shlw $1, %ax", "rclw $1, %dx"
 
+        .section .text.mspabi_shift32, "ax"
 shiftOperands:
         movw    msp_r12, %ax
         movw    msp_r13, %dx
@@ -133,13 +130,11 @@ shiftResult:
         movw    %dx, msp_r13
         ret
 
-        .section .note.GNU-stack, "", @progbits
-
 /* The library routines the compiler calls: memcpy, memmove, memset and
    memcmp, with the 16-bit string instructions (ES = DS in a .COM program).
    (to, from, count) come in r12, r13, r14; the result in r12. */
-        .text
-        .globl  memcpy, memmove, memset, memcmp
+        .section .text.memmove, "ax"
+        .globl  memcpy, memmove
 memcpy:
 memmove:
         movw    msp_r12, %di
@@ -164,12 +159,16 @@ memmove:
         adcw    %cx, %cx
         rep movsb
         ret
+        .section .text.memset, "ax"
+        .globl  memset
 memset:
         movw    msp_r12, %di
         movb    msp_r13, %al
         movw    msp_r14, %cx
         rep stosb
         ret
+        .section .text.memcmp, "ax"
+        .globl  memcmp
 memcmp:
         movw    msp_r12, %si
         movw    msp_r13, %di
@@ -184,3 +183,5 @@ memcmp:
         orw     $1, %ax
 2:      movw    %ax, msp_r12
         ret
+
+        .section .note.GNU-stack, "", @progbits

@@ -384,26 +384,42 @@ TEST(DosBoxX, AnEightySixOrTwoEightySixStopsBothProgramsWith254) {
     }
 }
 
-// The 8086 build's translation on an emulated 8086: PROBE.COM, upresume's
-// entry parsing compiled for the MSP430 and translated, must write what
-// the same probe built for the host writes; BYTES.COM checks the byte
-// routines in 8086 assembly against plain loops.
-TEST(DosBoxX, TheTranslatedProbesOnAnEightySixWriteWhatTheyShould) {
-    std::string why;
-    if (!dosBoxXAvailable(&why)) GTEST_SKIP() << why;
-    TempDir programs, probe, bytes;
-    for (const std::string name : {"PROBE.COM", "BYTES.COM"}) {
+// The 8086 route's probes, plain 8086 code: PROBE.COM, upresume's entry
+// parsing compiled for the MSP430 and translated, and ARITH.COM, the
+// arithmetic mspabi.S's helpers do, must write what the same probes built
+// for the host write; BYTES.COM checks the byte routines in 8086 assembly
+// against plain loops. In DOSBox, and on DOSBox-X's 8086, which has no
+// instruction an 8086 lacks.
+void expectTheProbesWriteWhatTheyShould(const std::function<bool(std::vector<DosJob>&, const std::string&)>& run) {
+    TempDir programs, probe, arith, bytes;
+    for (const std::string name : {"PROBE.COM", "ARITH.COM", "BYTES.COM"}) {
         writeFile(programs.file(name), readFile(std::string(DOS8086_PROGRAMS_DIR) + "/" + name));
     }
-    std::vector<DosJob> jobs = {{probe.path, dosCommand("D:\\PROBE.COM")}, {bytes.path, dosCommand("D:\\BYTES.COM")}};
-    ASSERT_TRUE(runInDosBoxX(jobs, programs.path, "8086"));
-    RunResult host = runProgram(ENTRYPROBE_HOST_PATH, {}, probe.path);
-    ASSERT_EQ(host.exitCode, 0);
-    DosOutcome outcome = outcomeIn(probe.path);
-    EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out, host.out);
-    EXPECT_NE(host.out.find("C:\\UP\\GAME.ZIP|0000B5C4"), std::string::npos);
+    std::vector<DosJob> jobs = {{probe.path, dosCommand("D:\\PROBE.COM")}, {arith.path, dosCommand("D:\\ARITH.COM")},
+                                {bytes.path, dosCommand("D:\\BYTES.COM")}};
+    ASSERT_TRUE(run(jobs, programs.path));
+    for (const auto& [dir, host] : {std::make_pair(&probe, ENTRYPROBE_HOST_PATH), std::make_pair(&arith, ARITHPROBE_HOST_PATH)}) {
+        SCOPED_TRACE(host);
+        RunResult onHost = runProgram(host, {}, dir->path);
+        ASSERT_EQ(onHost.exitCode, 0);
+        DosOutcome outcome = outcomeIn(dir->path);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.out, onHost.out);
+    }
+    EXPECT_NE(runProgram(ENTRYPROBE_HOST_PATH, {}, probe.path).out.find("C:\\UP\\GAME.ZIP|0000B5C4"), std::string::npos);
     EXPECT_EQ(outcomeIn(bytes.path).out, "BYTES OK\r\n");
+}
+
+TEST(DosBox, TheEightySixProbesWriteWhatTheyShould) {
+    if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
+    expectTheProbesWriteWhatTheyShould(runInDosBox);
+}
+
+TEST(DosBoxX, TheEightySixProbesOnAnEightySixWriteWhatTheyShould) {
+    std::string why;
+    if (!dosBoxXAvailable(&why)) GTEST_SKIP() << why;
+    expectTheProbesWriteWhatTheyShould(
+        [](std::vector<DosJob>& jobs, const std::string& folder) { return runInDosBoxX(jobs, folder, "8086"); });
 }
 
 // Ctrl-Break typed on DOSBox-X's 8086 while the 8086 UPRESUME.COM copies a

@@ -5,8 +5,7 @@
 // alignment. Writes "BYTES OK" when every answer agreed, else the first
 // round and routine that did not.
 #include "../../platform/bytes.h"
-
-void putChar(char c);
+#include "probe.h"
 
 namespace {
 

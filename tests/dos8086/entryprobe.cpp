@@ -4,8 +4,7 @@
 // host and, through the MSP430 compiler and the translator, for an 8086:
 // the two must write the same bytes.
 #include "../../upresume/upresume.h"
-
-void putChar(char c);
+#include "probe.h"
 
 namespace {
 

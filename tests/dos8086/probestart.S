@@ -1,5 +1,5 @@
-/* The start and the one output routine of the 8086 translation's probe
-   (entryprobe.cpp): the .bss cleared, probeMain called, exit code 0. */
+/* The start and the one output routine of the 8086 translation's probes
+   (probe.h): the .bss cleared, probeMain called, exit code 0. */
         .include "startshared.inc"
         .code16
         .arch   i8086,jumps
@@ -8,14 +8,14 @@
 comStart:
         cld
         clearBss
-        call    _Z9probeMainv
+        call    probeMain
         movw    $0x4C00, %ax
         int     $0x21
 
         .text
 /* putChar(char): the character in r12's low byte to standard output. */
-        .globl  _Z7putCharc
-_Z7putCharc:
+        .globl  putChar
+putChar:
         movb    $0x02, %ah
         movb    msp_r12, %dl
         int     $0x21

@@ -1,6 +1,7 @@
-// The probe's host build: putChar to standard output.
+// A probe's host build: putChar to standard output.
 #include <stdio.h>
 
-void probeMain();
+#include "probe.h"
+
 void putChar(char c) { fputc(c, stdout); }
 int main() { probeMain(); }
