@@ -149,7 +149,7 @@ class Dos : public testing::TestWithParam<Tier> {
                           "CRASH.COM", "LOCKS.COM", "LOWMEM.COM"}};
 
     bool run(std::vector<DosJob>& jobs) {
-        for (auto& job : jobs) job.drive = drive();
+        for (auto& job : jobs) job.dosBox.drive = drive();
         if (onDosBox()) return runInDosBox(jobs, programs.dir.path);
         if (onDosBoxX()) return runInDosBoxX(jobs, programs.dir.path, "8086");
         std::vector<FreeDosJob> freeDosJobs;
@@ -339,7 +339,7 @@ TEST_P(Dos, LinedropMatchesTheLinuxBuild) {
         RunResult run = runProgram(linuxLinedrop, c.args, host[i].path);
         writeFile(host[i].file("OUT.TXT"), run.out);
         writeFile(host[i].file("RC.TXT"), std::to_string(run.exitCode) + "\r\n");
-        jobs.push_back({dos[i].path, dosCommand("D:\\LINEDROP.COM" + joined(c.args)), c.asNobody});
+        jobs.push_back({dos[i].path, dosCommand("D:\\LINEDROP.COM" + joined(c.args)), {c.asNobody}});
     }
     ASSERT_TRUE(run(jobs));
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -437,7 +437,7 @@ TEST(DosBoxX, CtrlBreakDuringACopyOnAnEightySix) {
     DosJob job{node.dir.path, node.environmentBatch()};
     for (const auto& line : dosCommand("D:\\UPRESUME.COM NODE1.CFG")) job.batch.push_back(line);
     job.batch.push_back("D:\\SCREEN.COM");
-    job.typedKeys = "RESUME/A.ZIP,0,ctrl-pause";  // once the copy has begun
+    job.dosBoxX.typedKeys = "RESUME/A.ZIP,0,ctrl-pause";  // once the copy has begun
     std::vector<DosJob> jobs = {job};
     ASSERT_TRUE(runInDosBoxX(jobs, programs.dir.path, "8086"));
     DosOutcome outcome = outcomeIn(node.dir.path);
@@ -494,7 +494,7 @@ TEST(DosBox, TwoInstancesRunningLinedropInOneDirectoryLoseNothing) {
     for (const char* name : {"A", "B"}) {
         const std::string n = name;
         DosJob job{own[jobs.size()].path, {}};
-        job.sharedDrive = shared.path;
+        job.dosBox.sharedDrive = shared.path;
         for (int i = 0; i < rounds; ++i) {
             const std::string round = std::to_string(i);
             job.batch.insert(job.batch.end(), {"E:", "copy " + n + ".ORG " + n + ".TXT > NUL",
@@ -620,7 +620,7 @@ TEST_P(Dos, TheTroubleshootingTableGivesTheRealReports) {
         cases[i].prepare(nodes[i]);
         std::vector<std::string> batch = nodes[i].environmentBatch();
         for (const auto& line : dosCommand("D:\\" + cases[i].program + ".COM " + cases[i].args)) batch.push_back(line);
-        jobs.push_back({nodes[i].dir.path, batch, cases[i].asNobody});
+        jobs.push_back({nodes[i].dir.path, batch, {cases[i].asNobody}});
     }
     ASSERT_TRUE(run(jobs));
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -653,9 +653,9 @@ TEST_P(Dos, UpresumeMatchesTheLinuxBuild) {
         writeFile(host[i].path("RC.TXT"), std::to_string(run.exitCode) + "\r\n");
         std::vector<std::string> batch = dos[i].environmentBatch();
         for (const auto& line : dosCommand("D:\\UPRESUME.COM " + cases[i].args)) batch.push_back(line);
-        jobs.push_back({dos[i].dir.path, batch, cases[i].asNobody});
+        jobs.push_back({dos[i].dir.path, batch, {cases[i].asNobody}});
         std::error_code none;
-        jobs.back().createsOverAFile = !std::filesystem::is_empty(dos[i].path("RESUME"), none) && !none;
+        jobs.back().dosBox.createsOverAFile = !std::filesystem::is_empty(dos[i].path("RESUME"), none) && !none;
     }
     ASSERT_TRUE(run(jobs));
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -700,7 +700,7 @@ TEST_P(Dos, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
         {"a full disk under the copy",
          [](Node& n, DosJob& job) {
              n.log({n.broken("A.ZIP", 70000)});
-             job.imageFreeBytes = 20 * 1024;
+             job.dosBox.imageFreeBytes = 20 * 1024;
          },
          [](Node& n) {
              DosOutcome outcome = outcomeIn(n.dir.path);
@@ -717,7 +717,7 @@ TEST_P(Dos, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
              n.configure("C:\\UP\\", "C:\\PCB\\RESCUE.LOG", "E:\\");
              n.log({n.broken("A.ZIP", 900)});
              n.put("PCB/RESCUE.LOG", nearlyFullRecords);
-             job.imageFreeBytes = 0;
+             job.dosBox.imageFreeBytes = 0;
              job.batch.insert(job.batch.end() - 1, "echo HANDOFF 1> E:\\CONFKRV.1");
          },
          [&](Node& n) {
@@ -743,7 +743,7 @@ TEST_P(Dos, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
         {"a full disk under linedrop's temporary file",
          [&](Node& n, DosJob& job) {
              n.put("LIST.TXT", list);
-             job.imageFreeBytes = 8 * 1024;
+             job.dosBox.imageFreeBytes = 8 * 1024;
              job.batch.back() = "D:\\LINEDROP.COM LIST.TXT OLD";
          },
          [&](Node& n) {

@@ -70,7 +70,7 @@ class FreeDos : public testing::TestWithParam<Images> {
             job.job.batch.push_back("D:\\LOCKS.COM LOG");  // when a row has LOCKS.COM resident
             jobs.push_back(job);
         }
-        runInFreeDos(jobs, programs.dir.path);
+        EXPECT_TRUE(runInFreeDos(jobs, programs.dir.path));
         for (size_t i = 0; i < rows.size(); ++i) {
             SCOPED_TRACE(rows[i].name);
             EXPECT_TRUE(nodes[i].has("DONE.TXT")) << "the run stood still: a prompt?";
@@ -348,7 +348,7 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         job.rerun.batch.insert(job.rerun.batch.end(), command.begin(), command.end());
         jobs.push_back(job);
     }
-    runInFreeDos(jobs, programs.dir.path);
+    EXPECT_TRUE(runInFreeDos(jobs, programs.dir.path));
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(rows[i].name);
         const Node& node = nodes[i];

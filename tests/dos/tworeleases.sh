@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# The release from a second build of the same source, in another
-# directory, at another time and in another time zone, is the first
-# build's byte for byte: the archive and the images in it.
-#   tworeleases.sh SOURCE-DIR FIRST-BUILD-DIR
+# Two builds of the release from one source, in two directories, at two
+# times and in two time zones, give the same archive and images byte for
+# byte.
+#   tworeleases.sh SOURCE-DIR
 set -euo pipefail
-source=$1 first=$2
-second=$(mktemp -d)
-trap 'rm -rf "$second"' EXIT
-sleep 1  # another second for every file's time
-TZ=Pacific/Kiritimati cmake -S "$source" -B "$second" -DBUILD_TESTING=OFF > "$second/configure.log" 2>&1 ||
-  { cat "$second/configure.log"; exit 1; }
-TZ=Pacific/Kiritimati cmake --build "$second" --target release > "$second/build.log" 2>&1 ||
-  { cat "$second/build.log"; exit 1; }
+source=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+build() {  # build DIRECTORY TIMEZONE
+  TZ=$2 cmake -S "$source" -B "$1" -DBUILD_TESTING=OFF > "$1.log" 2>&1 &&
+    TZ=$2 cmake --build "$1" --target release >> "$1.log" 2>&1 || { cat "$1.log"; exit 1; }
+}
+build "$work/first" UTC
+sleep 1  # another second for every file the second build makes
+build "$work/second" Pacific/Kiritimati
 status=0
 for file in KRVUP191.ZIP dos8086/LINEDROP.COM dos8086/UPRESUME.COM; do
-  if cmp "$first/$file" "$second/$file"; then
-    echo "$file: the same, $(stat -c %s "$first/$file") bytes"
+  if cmp "$work/first/$file" "$work/second/$file"; then
+    echo "$file: the same, $(stat -c %s "$work/first/$file") bytes"
   else
     status=1
   fi

@@ -18,17 +18,17 @@ const long hardDiskCylinders = 65;  // 32 MiB
 // C: for DOSBox: the job's directory, or an image made of its files. An
 // image that will not hold them leaves C: empty, so the job stands still.
 std::string mountDriveC(const DosJob& job, const std::string& image) {
-    if (job.drive == DosDrive::hostDirectory) {
-        std::string mountE = job.sharedDrive.empty() ? "" : "\nmount e \"" + job.sharedDrive + "\"";
+    if (job.dosBox.drive == DosDrive::hostDirectory) {
+        std::string mountE = job.dosBox.sharedDrive.empty() ? "" : "\nmount e \"" + job.dosBox.sharedDrive + "\"";
         return "mount c \"" + job.directory + "\"" + mountE;
     }
     std::string spare = image + ".E";
     mkdir(spare.c_str(), 0777);
-    bool floppy = job.drive == DosDrive::floppyImage;
+    bool floppy = job.dosBox.drive == DosDrive::floppyImage;
     bool made = floppy ? makeFloppyImage(image, job.directory)
                        : makeHardDiskImage(image, job.directory, hardDiskCylinders);
     std::string fileSystem = floppy ? image : image + hardDiskPartition;
-    if (made && job.imageFreeBytes >= 0) made = fillImage(fileSystem, job.imageFreeBytes);
+    if (made && job.dosBox.imageFreeBytes >= 0) made = fillImage(fileSystem, job.dosBox.imageFreeBytes);
     if (!made) std::cerr << "the image for " << job.directory << " could not be made\n";
     std::string mountE = "\nmount e \"" + spare + "\"";
     return (floppy ? "imgmount c \"" + image + "\" -t floppy"
@@ -55,26 +55,25 @@ bool onlyDosBoxLeaks(const std::string& report, bool createsOverAFile) {
 }
 
 // After a run on an image: its files back into the job's directory, and
-// what fsck.fat says of it; false, with its report, when it found a fault.
-bool takeBackImage(const DosJob& job, const std::string& image) {
-    if (job.drive == DosDrive::hostDirectory) return true;
-    bool hardDisk = job.drive == DosDrive::hardDiskImage;
+// what fsck.fat says of it: empty, or its report when it found a fault.
+std::string takeBackImage(const DosJob& job, const std::string& image) {
+    if (job.dosBox.drive == DosDrive::hostDirectory) return "";
+    bool hardDisk = job.dosBox.drive == DosDrive::hardDiskImage;
     std::string report;
-    bool consistent = imageIsConsistent(image, hardDisk, &report) || onlyDosBoxLeaks(report, job.createsOverAFile);
+    bool consistent = imageIsConsistent(image, hardDisk, &report) || onlyDosBoxLeaks(report, job.dosBox.createsOverAFile);
     copyBack(hardDisk ? image + hardDiskPartition : image, job.directory);
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(image + ".E", ignored)) {
         std::filesystem::copy(entry.path(), job.directory, std::filesystem::copy_options::recursive, ignored);
     }
-    if (!consistent) {
-        std::cerr << "fsck.fat -n finds C: of " << job.directory << " broken:\n" << report << "after:\n";
-        for (const auto& line : job.batch) std::cerr << "  " << line << "\n";
-    }
     std::remove(image.c_str());
-    return consistent;
+    if (consistent) return "";
+    std::string account = "fsck.fat -n finds C: broken:\n" + report + "after:\n";
+    for (const auto& line : job.batch) account += "  " + line + "\n";
+    return account;
 }
 
-bool runOne(const DosJob& job, const std::string& programFolder) {
+DosJobRun runOne(const DosJob& job, const std::string& programFolder) {
     std::string home = job.directory + ".dosbox";  // DOSBox's own files stay outside C:
     mkdir(home.c_str(), 0777);
     writeFile(job.directory + "/RUN.BAT", dosRunBatch(job.batch));
@@ -88,7 +87,7 @@ bool runOne(const DosJob& job, const std::string& programFolder) {
                   programFolder + "\"\nc:\ncall RUN.BAT\nexit\n");
     std::string command = "cd " + shellQuoted(home) + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=" +
                           shellQuoted(home) + " TZ=UTC timeout -k 5 120 ";
-    if (job.asNobody) {
+    if (job.dosBox.asNobody) {
         // Everything writable stays writable for nobody; read-only files stay read-only.
         chmod(programFolder.c_str(), 0755);
         chmod(home.c_str(), 0777);
@@ -103,15 +102,19 @@ bool runOne(const DosJob& job, const std::string& programFolder) {
     }
     command += "dosbox -conf " + shellQuoted(config) + " > " + shellQuoted(home + "/dosbox.log") + " 2>&1";
     system(command.c_str());
-    bool consistent = takeBackImage(job, image);
-    return dosJobCameToItsEnd(job, home) && consistent;
+    std::string broken = takeBackImage(job, image);
+    DosJobRun run = dosJobRunIn(job, home);
+    run.account += broken;
+    return run;
 }
 
 }  // namespace
 
-bool runInDosBox(std::vector<DosJob>& jobs, const std::string& programFolder) {
+testing::AssertionResult runInDosBox(std::vector<DosJob>& jobs, const std::string& programFolder) {
     writeFile(programFolder + "/RC.BAT", dosExitCodeBatch());
-    return runOnEveryCore(jobs.size(), [&](size_t i) { return runOne(jobs[i], programFolder); });
+    return runEveryJob(
+        jobs.size(), [&](size_t i) { return std::vector<std::string>{jobs[i].directory}; },
+        [&](size_t i) { return runOne(jobs[i], programFolder); });
 }
 
 bool dosBoxAvailable() { return system("command -v dosbox > /dev/null 2>&1") == 0; }

@@ -7,7 +7,7 @@
 
 #include "dosjobs.h"
 
-// Runs all jobs; true when every one of them came to its end.
-bool runInDosBox(std::vector<DosJob>& jobs, const std::string& programFolder);
+// Runs all jobs (runEveryJob): passes when every one came to its end.
+testing::AssertionResult runInDosBox(std::vector<DosJob>& jobs, const std::string& programFolder);
 
 bool dosBoxAvailable();

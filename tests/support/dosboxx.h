@@ -11,5 +11,7 @@
 // Whether Node and the package are there; the reason in *why when not.
 bool dosBoxXAvailable(std::string* why);
 
-// Runs all jobs on that CPU; true when every one of them came to its end.
-bool runInDosBoxX(std::vector<DosJob>& jobs, const std::string& programFolder, const std::string& cputype);
+// Runs all jobs on that CPU (runEveryJob): passes when every one came to
+// its end.
+testing::AssertionResult runInDosBoxX(std::vector<DosJob>& jobs, const std::string& programFolder,
+                                      const std::string& cputype);

@@ -43,15 +43,14 @@ std::string dosRunBatch(const std::vector<std::string>& lines) {
     return crlf(batch);
 }
 
-bool dosJobCameToItsEnd(const DosJob& job, const std::string& emulatorFolder) {
-    bool done = fileExists(job.directory + "/DONE.TXT");
+DosJobRun dosJobRunIn(const DosJob& job, const std::string& emulatorFolder) {
     std::error_code ignored;
-    if (done) {
+    if (fileExists(job.directory + "/DONE.TXT")) {
         std::filesystem::remove_all(emulatorFolder, ignored);
-        return true;
+        return {true, ""};
     }
     // The directory and the emulator's folder go with the test's temporary
-    // files, so what tells why the job stood still is told now.
+    // files, so what tells why the job stood still is taken now.
     std::string account = "A DOS job did not come to its end. Its C: holds:";
     for (const auto& entry : std::filesystem::recursive_directory_iterator(job.directory, ignored)) {
         account += " " + std::filesystem::relative(entry.path(), job.directory).string();
@@ -68,13 +67,46 @@ bool dosJobCameToItsEnd(const DosJob& job, const std::string& emulatorFolder) {
         std::string log = readFile(path);
         account += "\n" + path + " (its end): " + log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
     }
-    fprintf(stderr, "%s\n", account.c_str());
-    return false;
+    return {false, account};
 }
 
-void sayTriedAgain(const std::string& why) {
-    printf("[ TRIED AGAIN ] %s\n", why.c_str());
-    fflush(stdout);
+namespace {
+
+// Copies a directory's files, their permissions with them, in place of what
+// the copy held.
+void copyDirectory(const std::string& from, const std::string& to) {
+    std::error_code ignored;
+    std::filesystem::remove_all(to, ignored);
+    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive, ignored);
+}
+
+}  // namespace
+
+testing::AssertionResult runEveryJob(size_t count, const std::function<std::vector<std::string>(size_t)>& directories,
+                                     const std::function<DosJobRun(size_t)>& runOnce) {
+    std::vector<std::string> accounts(count);
+    runOnEveryCore(count, [&](size_t i) {
+        std::vector<std::string> given = directories(i);
+        for (const auto& directory : given) copyDirectory(directory, directory + ".given");
+        DosJobRun run = runOnce(i);
+        if (!run.cameToItsEnd) {
+            printf("[ TRIED AGAIN ] a DOS job that did not come to its end: %s\n",
+                   run.account.substr(0, run.account.find('\n')).c_str());
+            fflush(stdout);
+            for (const auto& directory : given) copyDirectory(directory + ".given", directory);
+            run = runOnce(i);
+        }
+        std::error_code ignored;
+        for (const auto& directory : given) std::filesystem::remove_all(directory + ".given", ignored);
+        accounts[i] = run.account;
+        return run.cameToItsEnd && run.account.empty();
+    });
+    std::string failures;
+    for (size_t i = 0; i < count; ++i) {
+        if (!accounts[i].empty()) failures += "job " + std::to_string(i) + ": " + accounts[i] + "\n";
+    }
+    if (failures.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << failures;
 }
 
 unsigned usableCores() {

@@ -1,8 +1,10 @@
 // What the DOS tiers share: a job (a directory that becomes C:, a batch to
 // run in it), the batch lines that record a program's exit code and
-// output, the emulators run one per core, and reading back what a job
-// left. DOSBox runs jobs (dosbox.h), and so does FreeDOS under QEMU
-// (freedos.h).
+// output, the emulators run one per core with one rule for a job that did
+// not come to its end, and reading back what a job left. Each emulator
+// runs jobs with options of its own: DOSBox (dosbox.h), DOSBox-X
+// (dosboxx.h) and FreeDOS under QEMU (freedos.h), each giving a result
+// whose failure message is the account of every job that went wrong.
 #pragma once
 #include <gtest/gtest.h>
 #include <stddef.h>
@@ -21,19 +23,29 @@
 // made there); its files join C:'s in the job's directory afterwards.
 enum class DosDrive { hostDirectory, floppyImage, hardDiskImage };
 
+// What only DOSBox runs a job with.
+struct DosBoxOptions {
+    bool asNobody = false;                     // run as an unprivileged user (read-only files)
+    DosDrive drive = DosDrive::hostDirectory;
+    long imageFreeBytes = -1;                  // an image: fill it up to leave this much free (FILLER.DAT)
+    std::string sharedDrive;                   // a mounted C:: a host directory as E:, which jobs may share
+    // an image: a program creates a file over one that exists, and DOSBox's
+    // create empties it without freeing its clusters (lost ones)
+    bool createsOverAFile = false;
+};
+
+// What only DOSBox-X runs a job with.
+struct DosBoxXOptions {
+    // keys typed once a file shows on C:, as "FILE,MILLISECONDS AFTER,KEY..."
+    // (keys as tests/dos/dosboxx/run.js names them)
+    std::string typedKeys;
+};
+
 struct DosJob {
     std::string directory;           // becomes C:\ ; results are read from it afterwards
     std::vector<std::string> batch;  // the batch lines to run in it
-    bool asNobody = false;           // DOSBox: run as an unprivileged user (read-only files)
-    DosDrive drive = DosDrive::hostDirectory;  // DOSBox
-    long imageFreeBytes = -1;        // DOSBox, an image: fill it up to leave this much free (FILLER.DAT)
-    std::string sharedDrive;         // DOSBox, a mounted C:: a host directory as E:, which jobs may share
-    // DOSBox, an image: a program creates a file over one that exists, and
-    // DOSBox's create empties it without freeing its clusters (lost ones)
-    bool createsOverAFile = false;
-    // DOSBox-X: keys typed once a file shows on C:, as "FILE,MILLISECONDS
-    // AFTER,KEY..." (keys as tests/dos/dosboxx/run.js names them)
-    std::string typedKeys;
+    DosBoxOptions dosBox;
+    DosBoxXOptions dosBoxX;
 };
 
 // RC.BAT: the exit code of the last program, as DOS batch files can only
@@ -48,14 +60,29 @@ std::vector<std::string> dosCommand(const std::string& command);
 // stood still or was cut off is told from one that came to its end.
 std::string dosRunBatch(const std::vector<std::string>& lines);
 
-// Whether a job came to its end (its DONE.TXT is there); the emulator's own
-// folder (or log file) is removed then. When the job stood still, what it
-// left on C: and the end of the emulator's .log files go to standard error.
-bool dosJobCameToItsEnd(const DosJob& job, const std::string& emulatorFolder);
+// How one run of a job went: whether it came to its end, and what tells
+// why it went wrong when it did not, or when what it left was found broken
+// (an image fsck.fat faults): empty when all went well.
+struct DosJobRun {
+    bool cameToItsEnd = false;
+    std::string account;
+};
 
-// Says on standard output that a job runs once more, and why: the marker
-// scripts/test.sh lists after the summary.
-void sayTriedAgain(const std::string& why);
+// The run of a job as its directory tells it: it came to its end when its
+// DONE.TXT is there, and the emulator's own folder (or log file) is
+// removed then; else the account is what it left on C: and the end of the
+// emulator's .log files.
+DosJobRun dosJobRunIn(const DosJob& job, const std::string& emulatorFolder);
+
+// Runs runOnce(0) to runOnce(count - 1) as runOnEveryCore does. A job that
+// did not come to its end (an emulator that stopped or stood still, seen
+// now and then on a loaded machine) runs once more from the files it was
+// given, in the host directories directories(i) names, and says so on
+// standard output (scripts/test.sh lists it). Passes when every job came
+// to its end with nothing to tell; the failure gives each other job's
+// account, so the row that ran it shows why.
+testing::AssertionResult runEveryJob(size_t count, const std::function<std::vector<std::string>(size_t)>& directories,
+                                     const std::function<DosJobRun(size_t)>& runOnce);
 
 // The cores this process may run on (taskset and CI limits included).
 unsigned usableCores();

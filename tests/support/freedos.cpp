@@ -233,55 +233,24 @@ void boot(std::vector<std::string> args, const std::string& work, const FreeDosK
 }
 
 // One boot (or two, with a rerun) of a job's machine.
-bool runOnce(FreeDosJob& freeDosJob, const std::string& programDisk) {
+DosJobRun runOnce(FreeDosJob& freeDosJob, const std::string& programDisk) {
     const DosJob& job = freeDosJob.job;
     std::string work = job.directory + ".qemu";  // QEMU's own files stay outside C:
     std::error_code ignored;
     std::filesystem::remove_all(work, ignored);
     mkdir(work.c_str(), 0777);
     JobDisks disks;
-    if (!makeJobDisks(freeDosJob, work, disks)) return false;
+    if (!makeJobDisks(freeDosJob, work, disks)) return {true, "the job's disks could not be made"};
     std::string monitorSocket = work + "/monitor";
     std::vector<std::string> args = qemuArguments(freeDosJob, disks, programDisk, monitorSocket);
     boot(args, work, freeDosJob.keys.keys.empty() ? nullptr : &freeDosJob.keys, monitorSocket);
     if (!freeDosJob.rerun.batch.empty()) {
-        if (!examineAfterCut(freeDosJob.rerun, disks.c, work)) return false;
+        if (!examineAfterCut(freeDosJob.rerun, disks.c, work)) return {true, "C: after the cut could not be examined"};
         boot(args, work, nullptr, monitorSocket);
     }
     copyBack(disks.c + partition, job.directory);
     if (!disks.floppy.empty()) copyBack(disks.floppy, freeDosJob.floppy.directory);
-    return dosJobCameToItsEnd(job, work);
-}
-
-// Copies a directory's files, their permissions with them, in place of what
-// the copy held.
-void copyDirectory(const std::string& from, const std::string& to) {
-    std::error_code ignored;
-    std::filesystem::remove_all(to, ignored);
-    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive, ignored);
-}
-
-// Seen once in many runs on a loaded machine: a QEMU that ended after a few
-// seconds without running its batch to the end, where the same job ran
-// through every other time. Such a job runs once more from the files it was
-// given, and says so on standard output (scripts/test.sh lists them); a job
-// that stands still twice fails.
-bool runOne(FreeDosJob& freeDosJob, const std::string& programDisk) {
-    const std::string& directory = freeDosJob.job.directory;
-    const std::string& floppy = freeDosJob.floppy.directory;
-    copyDirectory(directory, directory + ".given");
-    if (!floppy.empty()) copyDirectory(floppy, floppy + ".given");
-    bool done = runOnce(freeDosJob, programDisk);
-    if (!done) {
-        sayTriedAgain("a FreeDOS job that did not come to its end (its account is above)");
-        copyDirectory(directory + ".given", directory);
-        if (!floppy.empty()) copyDirectory(floppy + ".given", floppy);
-        done = runOnce(freeDosJob, programDisk);
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(directory + ".given", ignored);
-    if (!floppy.empty()) std::filesystem::remove_all(floppy + ".given", ignored);
-    return done;
+    return dosJobRunIn(job, work);
 }
 
 }  // namespace
@@ -302,12 +271,22 @@ std::string freeDosFloppy(std::string* why) {
     return path;
 }
 
-bool runInFreeDos(std::vector<FreeDosJob>& jobs, const std::string& programFolder) {
+testing::AssertionResult runInFreeDos(std::vector<FreeDosJob>& jobs, const std::string& programFolder) {
     std::call_once(bootOnce, makeBootFloppy);
-    if (bootImage.empty()) return false;
+    if (bootImage.empty()) return testing::AssertionFailure() << bootWhy;
     writeFile(programFolder + "/RC.BAT", dosExitCodeBatch());
     TempDir disks;
     std::string programDisk = disks.file("D.IMG");
-    if (!makeHardDiskImage(programDisk, programFolder, 130)) return false;
-    return runOnEveryCore(jobs.size(), [&](size_t i) { return runOne(jobs[i], programDisk); });
+    if (!makeHardDiskImage(programDisk, programFolder, 130)) return testing::AssertionFailure() << "no D: image";
+    // Seen once in many runs on a loaded machine: a QEMU that ended after a
+    // few seconds without running its batch to the end, where the same job
+    // ran through every other time.
+    return runEveryJob(
+        jobs.size(),
+        [&](size_t i) {
+            std::vector<std::string> given = {jobs[i].job.directory};
+            if (!jobs[i].floppy.directory.empty()) given.push_back(jobs[i].floppy.directory);
+            return given;
+        },
+        [&](size_t i) { return runOnce(jobs[i], programDisk); });
 }

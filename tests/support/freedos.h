@@ -57,5 +57,5 @@ struct FreeDosJob {
 // mtools are missing.
 std::string freeDosFloppy(std::string* why);
 
-// Runs all jobs; true when every one of them came to its end.
-bool runInFreeDos(std::vector<FreeDosJob>& jobs, const std::string& programFolder);
+// Runs all jobs (runEveryJob): passes when every one came to its end.
+testing::AssertionResult runInFreeDos(std::vector<FreeDosJob>& jobs, const std::string& programFolder);
