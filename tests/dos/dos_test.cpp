@@ -64,41 +64,62 @@ void expectStartOrRefusal(const std::vector<StartRow>& rows, const std::function
     }
 }
 
+// The three emulators in one shape: a name, whether it is here (and why
+// not), and a run of jobs whose result carries each failed job's account.
+struct Emulator {
+    const char* name;
+    bool (*available)(std::string* why);
+    testing::AssertionResult (*run)(std::vector<DosJob>& jobs, const std::string& programFolder);
+};
+bool dosBoxHere(std::string* why) {
+    *why = "dosbox is not installed";
+    return dosBoxAvailable();
+}
+bool freeDosHere(std::string* why) { return !freeDosFloppy(why).empty(); }
+testing::AssertionResult runOnFreeDos(std::vector<DosJob>& jobs, const std::string& programFolder) {
+    std::vector<FreeDosJob> freeDosJobs;
+    for (const auto& job : jobs) freeDosJobs.push_back({job, {}, {}});
+    return runInFreeDos(freeDosJobs, programFolder);
+}
+testing::AssertionResult runOnDosBoxX8086(std::vector<DosJob>& jobs, const std::string& programFolder) {
+    return runInDosBoxX(jobs, programFolder, "8086");
+}
+const Emulator dosBox = {"DOSBox", dosBoxHere, runInDosBox};
+const Emulator freeDos = {"FreeDOS", freeDosHere, runOnFreeDos};
+const Emulator dosBoxX8086 = {"DOSBox-X on an 8086", dosBoxXAvailable, runOnDosBoxX8086};
+
 // Where a row runs: the 386 images in DOSBox and on FreeDOS, the 8086
 // images there too, and the 8086 images on DOSBox-X's 8086, a CPU that
 // really has nothing of the 386; and both builds' images in DOSBox on C:
 // as a disk image (a floppy, a hard disk), which DOSBox's own FAT code
 // reads and writes, where a mounted directory is the host's.
-enum class Tier {
-    dosBox, freeDos, dosBox8086, freeDos8086, dosBoxX8086,
-    dosBoxFloppy, dosBoxHardDisk, dosBoxFloppy8086, dosBoxHardDisk8086
+struct Tier {
+    const char* name;
+    const Emulator* emulator;
+    bool eightySixImages;
+    DosDrive drive;
 };
-const char* tierName(Tier tier) {
-    switch (tier) {
-        case Tier::dosBox: return "DOSBox";
-        case Tier::freeDos: return "FreeDOS";
-        case Tier::dosBox8086: return "DOSBox_8086images";
-        case Tier::freeDos8086: return "FreeDOS_8086images";
-        case Tier::dosBoxX8086: return "DOSBoxX_8086cpu";
-        case Tier::dosBoxFloppy: return "DOSBoxFloppyImage";
-        case Tier::dosBoxHardDisk: return "DOSBoxHardDiskImage";
-        case Tier::dosBoxFloppy8086: return "DOSBoxFloppyImage_8086images";
-        case Tier::dosBoxHardDisk8086: return "DOSBoxHardDiskImage_8086images";
-    }
-    return "";
-}
-void PrintTo(Tier tier, std::ostream* out) { *out << tierName(tier); }
+const Tier tiers[] = {
+    {"DOSBox", &dosBox, false, DosDrive::hostDirectory},
+    {"FreeDOS", &freeDos, false, DosDrive::hostDirectory},
+    {"DOSBox_8086images", &dosBox, true, DosDrive::hostDirectory},
+    {"FreeDOS_8086images", &freeDos, true, DosDrive::hostDirectory},
+    {"DOSBoxX_8086cpu", &dosBoxX8086, true, DosDrive::hostDirectory},
+    {"DOSBoxFloppyImage", &dosBox, false, DosDrive::floppyImage},
+    {"DOSBoxHardDiskImage", &dosBox, false, DosDrive::hardDiskImage},
+    {"DOSBoxFloppyImage_8086images", &dosBox, true, DosDrive::floppyImage},
+    {"DOSBoxHardDiskImage_8086images", &dosBox, true, DosDrive::hardDiskImage},
+};
+void PrintTo(const Tier& tier, std::ostream* out) { *out << tier.name; }
 
 class Dos : public testing::TestWithParam<Tier> {
   protected:
     void SetUp() override {
         std::string why;
-        if (onDosBoxX() && !dosBoxXAvailable(&why)) GTEST_SKIP() << why;
-        if (onDosBox() && !dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
+        if (!GetParam().emulator->available(&why)) GTEST_SKIP() << why;
         if (onImage() && system("command -v mcopy fsck.fat > /dev/null 2>&1") != 0) {
             GTEST_SKIP() << "mtools or dosfstools is not installed";
         }
-        if (onFreeDos() && freeDosFloppy(&why).empty()) GTEST_SKIP() << why;
         if (!eightySixImages()) return;
         // The 8086 images in place of the 386 ones; on the 8086 CPU the test
         // tools that have an 8086 build too.
@@ -108,21 +129,12 @@ class Dos : public testing::TestWithParam<Tier> {
             writeFile(programs.dir.file(name), readFile(std::string(DOS8086_PROGRAMS_DIR) + "/" + name));
         }
     }
-    bool eightySixImages() const {
-        Tier t = GetParam();
-        return t == Tier::dosBox8086 || t == Tier::freeDos8086 || t == Tier::dosBoxX8086 ||
-               t == Tier::dosBoxFloppy8086 || t == Tier::dosBoxHardDisk8086;
-    }
-    DosDrive drive() const {
-        Tier t = GetParam();
-        if (t == Tier::dosBoxFloppy || t == Tier::dosBoxFloppy8086) return DosDrive::floppyImage;
-        if (t == Tier::dosBoxHardDisk || t == Tier::dosBoxHardDisk8086) return DosDrive::hardDiskImage;
-        return DosDrive::hostDirectory;
-    }
+    bool eightySixImages() const { return GetParam().eightySixImages; }
+    DosDrive drive() const { return GetParam().drive; }
     bool onImage() const { return drive() != DosDrive::hostDirectory; }
-    bool onFreeDos() const { return GetParam() == Tier::freeDos || GetParam() == Tier::freeDos8086; }
-    bool onDosBox() const { return !onFreeDos() && !onDosBoxX(); }
-    bool onDosBoxX() const { return GetParam() == Tier::dosBoxX8086; }
+    bool onFreeDos() const { return GetParam().emulator == &freeDos; }
+    bool onDosBox() const { return GetParam().emulator == &dosBox; }
+    bool onDosBoxX() const { return GetParam().emulator == &dosBoxX8086; }
 
     // Leaves out the cases this tier cannot run: those where DOSBox (or
     // DOSBox-X) answers otherwise than DOS, and those that need DOSBox run
@@ -148,13 +160,9 @@ class Dos : public testing::TestWithParam<Tier> {
     DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "PREMISES.COM", "CRITICAL.COM", "NAMES.COM",
                           "CRASH.COM", "LOCKS.COM", "LOWMEM.COM"}};
 
-    bool run(std::vector<DosJob>& jobs) {
+    testing::AssertionResult run(std::vector<DosJob>& jobs) {
         for (auto& job : jobs) job.dosBox.drive = drive();
-        if (onDosBox()) return runInDosBox(jobs, programs.dir.path);
-        if (onDosBoxX()) return runInDosBoxX(jobs, programs.dir.path, "8086");
-        std::vector<FreeDosJob> freeDosJobs;
-        for (const auto& job : jobs) freeDosJobs.push_back({job, {}, {}});
-        return runInFreeDos(freeDosJobs, programs.dir.path);
+        return GetParam().emulator->run(jobs, programs.dir.path);
     }
 
     // Runs one command in an empty C:.
@@ -166,10 +174,8 @@ class Dos : public testing::TestWithParam<Tier> {
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(, Dos, testing::Values(Tier::dosBox, Tier::freeDos, Tier::dosBox8086, Tier::freeDos8086,
-                                                 Tier::dosBoxX8086, Tier::dosBoxFloppy, Tier::dosBoxHardDisk,
-                                                 Tier::dosBoxFloppy8086, Tier::dosBoxHardDisk8086),
-                         [](const testing::TestParamInfo<Tier>& info) { return tierName(info.param); });
+INSTANTIATE_TEST_SUITE_P(, Dos, testing::ValuesIn(tiers),
+                         [](const testing::TestParamInfo<Tier>& info) { return std::string(info.param.name); });
 
 TEST_P(Dos, PremisesOfTheBuildHold) {
     if (onImage()) GTEST_SKIP() << "it writes no file that matters: the image tiers run the rows that do";
