@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "../../common/filelock.h"
+#include "bytesagree.h"
 #include "dosbox.h"
 #include "dosboxx.h"
 #include "freedos.h"
@@ -449,7 +450,7 @@ TEST(DosBoxX, CtrlBreakDuringACopyOnAnEightySix) {
     DosOutcome outcome = outcomeIn(node.dir.path);
     EXPECT_EQ(outcome.exitCode, 255);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_TRUE(node.get("RESUME/A.ZIP") == partialBytes(size));
+    EXPECT_TRUE(bytesAgree(node.get("RESUME/A.ZIP"), partialBytes(size)));
     EXPECT_EQ(node.get("PCB/RESCUE.LOG"), Node::record("A.ZIP", size));
     expectBreakShownAfterBanner(node.get("SCREEN.BIN"));
 }
@@ -521,7 +522,7 @@ TEST(DosBox, TwoInstancesRunningLinedropInOneDirectoryLoseNothing) {
             const std::string dir = own[j].path + "/";
             int exitCode = std::stoi(readFile(dir + "RC" + std::to_string(i) + ".TXT"));
             std::string after = readFile(dir + n + std::to_string(i) + ".TXT");
-            EXPECT_TRUE(exitCode == 0 ? after == kept : after == before[n]) << exitCode << " " << readFile(dir + "OUT" + std::to_string(i) + ".TXT");
+            EXPECT_TRUE(bytesAgree(after, exitCode == 0 ? kept : before[n])) << exitCode << " " << readFile(dir + "OUT" + std::to_string(i) + ".TXT");
             completed += exitCode == 0;
         }
     }
@@ -701,7 +702,7 @@ TEST_P(Dos, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
          [&](Node& n) {
              EXPECT_EQ(outcomeIn(n.dir.path).exitCode, 0);
              EXPECT_EQ(textOf(n.get("PCB/RESCUE.LOG")), "OLD\r\n" + Node::record("A.ZIP", 900));
-             EXPECT_TRUE(n.get("RESUME/A.ZIP") == partialBytes(900));
+             EXPECT_TRUE(bytesAgree(n.get("RESUME/A.ZIP"), partialBytes(900)));
          }},
         {"a full disk under the copy",
          [](Node& n, DosJob& job) {
@@ -714,7 +715,7 @@ TEST_P(Dos, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
              EXPECT_EQ(outcome.out.substr(0, 26), "Runtime error 101 at 0004:");
              EXPECT_FALSE(n.has("RESUME/A.ZIP"));
              EXPECT_FALSE(n.has("PCB/RESCUE.LOG"));
-             EXPECT_TRUE(n.get("UP/A.ZIP") == partialBytes(70000));
+             EXPECT_TRUE(bytesAgree(n.get("UP/A.ZIP"), partialBytes(70000)));
          }},
         {"a full disk under a record, then room for the next",
          [&](Node& n, DosJob& job) {
@@ -756,7 +757,7 @@ TEST_P(Dos, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
              DosOutcome outcome = outcomeIn(n.dir.path);
              EXPECT_EQ(outcome.exitCode, 101);
              EXPECT_EQ(outcome.out.substr(0, 26), "Runtime error 101 at 0004:");
-             EXPECT_TRUE(n.get("LIST.TXT") == list);
+             EXPECT_TRUE(bytesAgree(n.get("LIST.TXT"), list));
          }},
     };
     std::vector<Node> nodes(std::size(rows));
@@ -1039,7 +1040,7 @@ TEST_P(Dos, TheShippedBatchesLogWhatFails) {
     EXPECT_EQ(readFile(c.file("PCB/UPRESUME.1")),
               "Runtime error 003 at 0002:0015.\r\nA file error: the report above tells which (UPRESUME.DOC)\r\n"
               "Exit code 1: DSZ left no log, or no config file was named\r\n");
-    EXPECT_TRUE(readFile(c.file("UP/GAME.ZIP")) == partialBytes(900));
+    EXPECT_TRUE(bytesAgree(readFile(c.file("UP/GAME.ZIP")), partialBytes(900)));
     EXPECT_EQ(readFile(c.file("PCB/NIGHTLY.LOG")),
               "Runtime error 002 at 0001:0001.\r\nLINEDROP failed (the report above tells why): no later one ran\r\n"
               "KRV_COOL.TMP stands in C:\\PCB: no LINEDROP ran (UPRESUME.DOC)\r\n");

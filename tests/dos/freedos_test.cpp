@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "bytesagree.h"
 #include "linedrop_support.h"
 #include "locklog.h"
 #include "node.h"
@@ -98,11 +99,11 @@ void recordsOnFloppy(Node& node, FreeDosJob& job) {
 void noRescue(const Node& node, const TempDir& floppy) {
     EXPECT_FALSE(fileExists(floppy.file("A.ZIP")));
     EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "EARLIER\r\n");
-    EXPECT_TRUE(node.get("UP/A.ZIP") == partialBytes(40000));
+    EXPECT_TRUE(bytesAgree(node.get("UP/A.ZIP"), partialBytes(40000)));
 }
 
 void recordsUnchanged(const Node& node, const TempDir& floppy) {
-    EXPECT_TRUE(node.get("RESUME/A.ZIP") == partialBytes(900));
+    EXPECT_TRUE(bytesAgree(node.get("RESUME/A.ZIP"), partialBytes(900)));
     EXPECT_EQ(readFile(floppy.file("RESCUE.LOG")), "EARLIER\r\n");
 }
 
@@ -112,7 +113,7 @@ std::function<void(const Node&, const TempDir&)> keptLinesSurvive(const std::str
     return [=](const Node& node, const TempDir& floppy) {
         std::string kept = expectedAfterDrop(before, "OLD");
         std::string target = readFile(floppy.file("LIST.TXT"));
-        if (targetUnchanged) EXPECT_TRUE(target == before);
+        if (targetUnchanged) EXPECT_TRUE(bytesAgree(target, before));
         EXPECT_TRUE(target == before || target == kept || node.get(temporaryName) == temporaryFor(kept, "B:\\LIST.TXT"));
     };
 }
@@ -181,7 +182,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
          },
          "D:\\UPRESUME.COM NODE1.CFG", 101, "Runtime error 101 at 0004:0022.\r\n",
          [](const Node& node, const TempDir& floppy) {
-             EXPECT_TRUE(node.get("RESUME/A.ZIP") == partialBytes(900));
+             EXPECT_TRUE(bytesAgree(node.get("RESUME/A.ZIP"), partialBytes(900)));
              EXPECT_EQ(readFile(floppy.file("RESCUE.LOG")), std::string(1024, 'r'));
          }},
         {"a full disk under linedrop's temporary file",
@@ -192,7 +193,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.job.batch.push_back("B:");  // KRV_COOL.TMP goes to the current directory
          },
          "D:\\LINEDROP.COM C:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:000B.\r\n",
-         [&](const Node& node, const TempDir&) { EXPECT_TRUE(node.get("LIST.TXT") == list); }},
+         [&](const Node& node, const TempDir&) { EXPECT_TRUE(bytesAgree(node.get("LIST.TXT"), list)); }},
         {"a full disk under linedrop's target",
          [&](Node&, FreeDosJob& job) {
              writeFile(job.floppy.directory + "/LIST.TXT", list);
@@ -248,7 +249,7 @@ TEST_P(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
         {"Ctrl-Break during a long copy: the copy and its record are completed",
          [](Node& node, FreeDosJob& job) { largeRescue(node, job, "ctrl-pause"); }, "D:\\UPRESUME.COM NODE1.CFG", 255, "",
          [](const Node& node, const TempDir&) {
-             EXPECT_TRUE(node.get("RESUME/A.ZIP") == partialBytes(largeUpload));
+             EXPECT_TRUE(bytesAgree(node.get("RESUME/A.ZIP"), partialBytes(largeUpload)));
              EXPECT_EQ(node.get("PCB/RESCUE.LOG"), Node::record("A.ZIP", largeUpload));
              expectBreakShownAfterBanner(node.get("SCREEN.BIN"));
          }},
@@ -270,7 +271,7 @@ TEST_P(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
          [](const Node& node, const TempDir&) {
              EXPECT_FALSE(node.has("RESUME/A.ZIP"));
              EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "<none>");
-             EXPECT_TRUE(node.get("UP/A.ZIP") == partialBytes(largeUpload));
+             EXPECT_TRUE(bytesAgree(node.get("UP/A.ZIP"), partialBytes(largeUpload)));
          }},
         {"Ctrl-Break while the banner shows", longScan("ctrl-pause"), "D:\\UPRESUME.COM NODE1.CFG", 255, "",
          [](const Node& node, const TempDir&) { expectBreakShownAfterBanner(node.get("SCREEN.BIN")); }},
@@ -376,21 +377,21 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
             bool temporaryWhole = fileExists(cut + "/" + temporaryName) && readFile(cut + "/" + temporaryName) == onlyCopy;
             EXPECT_TRUE(target == list || target == kept || temporaryWhole) << target.size() << " bytes";
             if (rerun.exitCode == 0) {
-                EXPECT_TRUE(node.get("LIST.TXT") == kept);
+                EXPECT_TRUE(bytesAgree(node.get("LIST.TXT"), kept));
                 for (const auto& file : dosFilesBelow(node.dir.path)) EXPECT_NE(file.first.substr(0, 4), "KRV_") << file.first;
             } else {
                 // Only beside a committed KRV_COOL.TMP and a target that is no
                 // first part of its kept lines.
                 EXPECT_EQ(rerun.exitCode, 80) << rerun.out;
                 EXPECT_EQ(rerun.out.substr(0, 47), "KRV_COOL.TMP holds the kept lines of LIST.TXT\r\n");
-                EXPECT_TRUE(node.get(temporaryName) == onlyCopy);
+                EXPECT_TRUE(bytesAgree(node.get(temporaryName), onlyCopy));
                 // A broken entry's clusters go to the next file written (OUT.TXT).
-                if (!rows[i].targetEntryBroken) EXPECT_TRUE(node.get("LIST.TXT") == target);
+                if (!rows[i].targetEntryBroken) EXPECT_TRUE(bytesAgree(node.get("LIST.TXT"), target));
             }
         } else {
             EXPECT_EQ(rerun.exitCode, 0) << rerun.out;
-            EXPECT_TRUE(node.get("UP/A.ZIP") == partialBytes(upload));
-            EXPECT_TRUE(node.get("RESUME/A.ZIP") == partialBytes(upload));
+            EXPECT_TRUE(bytesAgree(node.get("UP/A.ZIP"), partialBytes(upload)));
+            EXPECT_TRUE(bytesAgree(node.get("RESUME/A.ZIP"), partialBytes(upload)));
             EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "EARLIER\r\n" + Node::record("A.ZIP", upload, "HANDOFF TWO"));
         }
     }

@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 
+#include "bytesagree.h"
 #include "run.h"
 
 namespace {
@@ -19,8 +20,8 @@ TEST(Release, ArchiveHoldsTheProgramsAndDosTextFiles) {
                                                "SAMPLE.CFG", "SAMPLE2.CFG", "UPRESUME.COM", "UPRESUME.DOC"}));
     const std::regex shortName("[A-Z0-9_]{1,8}\\.[A-Z0-9_]{1,3}");
     for (const auto& name : names) EXPECT_TRUE(std::regex_match(name, shortName)) << name;
-    EXPECT_TRUE(readFile(dir.file("UPRESUME.COM")) == readFile(DOS8086_PROGRAMS_DIR "/UPRESUME.COM"));
-    EXPECT_TRUE(readFile(dir.file("LINEDROP.COM")) == readFile(DOS8086_PROGRAMS_DIR "/LINEDROP.COM"));
+    EXPECT_TRUE(bytesAgree(readFile(dir.file("UPRESUME.COM")), readFile(DOS8086_PROGRAMS_DIR "/UPRESUME.COM")));
+    EXPECT_TRUE(bytesAgree(readFile(dir.file("LINEDROP.COM")), readFile(DOS8086_PROGRAMS_DIR "/LINEDROP.COM")));
     for (const char* text : {"FILE_ID.DIZ", "NIGHTLY.BAT", "RECEIVE.BAT", "SAMPLE.CFG", "SAMPLE2.CFG", "UPRESUME.DOC"}) {
         std::string bytes = readFile(dir.file(text));
         ASSERT_GE(bytes.size(), 2u) << text;

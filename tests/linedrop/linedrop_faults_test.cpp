@@ -5,6 +5,7 @@
 
 #include "../../common/filelock.h"
 #include "../../common/textfile.h"
+#include "bytesagree.h"
 #include "faultsweep.h"
 #include "linedrop_support.h"
 
@@ -100,20 +101,20 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
         EXPECT_EQ(outcome.run.exitCode, row.exitCode);
         EXPECT_EQ(outcome.run.out, row.report);
         switch (row.target) {
-            case targetUnchanged: EXPECT_TRUE(outcome.target == before); break;
+            case targetUnchanged: EXPECT_TRUE(bytesAgree(outcome.target, before)); break;
             case targetPartial:
                 EXPECT_LT(outcome.target.size(), kept.size());
-                EXPECT_TRUE(outcome.target == kept.substr(0, outcome.target.size()));
+                EXPECT_TRUE(bytesAgree(outcome.target, kept.substr(0, outcome.target.size())));
                 break;
-            case targetComplete: EXPECT_TRUE(outcome.target == kept); break;
+            case targetComplete: EXPECT_TRUE(bytesAgree(outcome.target, kept)); break;
         }
         EXPECT_EQ(outcome.temporaryLeft, row.temporary == uncommittedLeft || row.temporary == committedLeft);
         if (outcome.temporaryLeft) {
-            EXPECT_TRUE(outcome.temporary == temporaryFor(kept, "list.txt", row.temporary == committedLeft));
+            EXPECT_TRUE(bytesAgree(outcome.temporary, temporaryFor(kept, "list.txt", row.temporary == committedLeft)));
         }
         ASSERT_EQ(outcome.othersLeft.size(), row.temporary == stagingLeft ? 1u : 0u);
         if (row.temporary == stagingLeft) {
-            EXPECT_TRUE(readFile(dir.file(outcome.othersLeft[0])) == temporaryFor(kept, "list.txt", false));
+            EXPECT_TRUE(bytesAgree(readFile(dir.file(outcome.othersLeft[0])), temporaryFor(kept, "list.txt", false)));
         }
     }
 }
@@ -141,7 +142,7 @@ TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
             DropOutcome outcome = runLinedrop(program, dir, before, {"list.txt", "OLD"}, fault);
             if (outcome.run.err.empty()) {  // no operation left to fail: a clean run
                 EXPECT_EQ(outcome.run.exitCode, 0);
-                EXPECT_TRUE(outcome.target == kept);
+                EXPECT_TRUE(bytesAgree(outcome.target, kept));
                 EXPECT_FALSE(outcome.temporaryLeft);
                 return outcome.run;
             }
@@ -162,11 +163,11 @@ TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
                     EXPECT_EQ(rerun.out, "KRV_COOL.TMP holds the kept lines of list.txt\r\n" + reportOf(80) +
                                              rerun.out.substr(rerun.out.find(" at 0002:")));
                     EXPECT_TRUE(onlyCopy && outcome.target == before);
-                    EXPECT_TRUE(target == outcome.target);
-                    EXPECT_TRUE(readFile(dir.file(temporaryName)) == committed);
+                    EXPECT_TRUE(bytesAgree(target, outcome.target));
+                    EXPECT_TRUE(bytesAgree(readFile(dir.file(temporaryName)), committed));
                 } else {
                     EXPECT_EQ(rerun.exitCode, 0) << rerun.out;
-                    EXPECT_TRUE(target == expectedAfterDrop(onlyCopy ? kept : outcome.target, text));
+                    EXPECT_TRUE(bytesAgree(target, expectedAfterDrop(onlyCopy ? kept : outcome.target, text)));
                     EXPECT_FALSE(fileExists(dir.file(temporaryName)));
                     EXPECT_TRUE(othersLeftIn(dir.path).empty());
                 }
@@ -196,7 +197,7 @@ TEST(LinedropFaults, AFullDiskInTheCopyBackIsFinishedByALaterRun) {
     EXPECT_TRUE(partial.size() < kept.size() && kept.compare(0, partial.size(), partial) == 0);
     RunResult room = runProgram(LINEDROP_PATH, {"list.txt", "FILE1"}, dir.path);
     EXPECT_EQ(room.exitCode, 0) << room.out;
-    EXPECT_TRUE(readFile(dir.file("list.txt")) == expectedAfterDrop(kept, "FILE1"));
+    EXPECT_TRUE(bytesAgree(readFile(dir.file("list.txt")), expectedAfterDrop(kept, "FILE1")));
     EXPECT_FALSE(fileExists(dir.file(temporaryName)));
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "../../common/textfile.h"
+#include "bytesagree.h"
 #include "linedrop_support.h"
 
 namespace {
@@ -216,11 +217,11 @@ TEST(Linedrop, ALeftoverThatHoldsTheOnlyCopyIsNeverEmptied) {
                       "KRV_COOL.TMP holds the kept lines of " + owner.substr(0, owner.size() - 2) + "\r\n")
                 << row.name;
             EXPECT_EQ(outcome.run.out.substr(outcome.run.out.find("Runtime"), 26), "Runtime error 080 at 0002:") << row.name;
-            EXPECT_TRUE(outcome.target == row.target) << row.name;
-            EXPECT_TRUE(outcome.temporary == row.leftover) << row.name;
+            EXPECT_TRUE(bytesAgree(outcome.target, row.target)) << row.name;
+            EXPECT_TRUE(bytesAgree(outcome.temporary, row.leftover)) << row.name;
         } else {
             EXPECT_EQ(outcome.run.exitCode, 0) << row.name << ": " << outcome.run.out;
-            EXPECT_TRUE(outcome.target == row.after) << row.name;
+            EXPECT_TRUE(bytesAgree(outcome.target, row.after)) << row.name;
             EXPECT_FALSE(outcome.temporaryLeft) << row.name;
         }
     }

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 
+#include "bytesagree.h"
 #include "linedrop_support.h"
 #include "node.h"
 
@@ -156,8 +157,8 @@ TEST(SharedDirectory, TwoLinedropsOnDifferentFilesLoseNothing) {
         std::vector<RunResult> runs = runTogether({{linedrop, {"A.TXT", "NUKED"}, shared.path, {}},
                                                    {linedrop, {"B.TXT", "NUKED"}, shared.path, {}}});
         const std::string afterA = readFile(shared.file("A.TXT")), afterB = readFile(shared.file("B.TXT"));
-        EXPECT_TRUE(runs[0].exitCode == 0 ? afterA == keptA : afterA == a) << runs[0].exitCode << " " << runs[0].out;
-        EXPECT_TRUE(runs[1].exitCode == 0 ? afterB == keptB : afterB == b) << runs[1].exitCode << " " << runs[1].out;
+        EXPECT_TRUE(bytesAgree(afterA, runs[0].exitCode == 0 ? keptA : a)) << runs[0].exitCode << " " << runs[0].out;
+        EXPECT_TRUE(bytesAgree(afterB, runs[1].exitCode == 0 ? keptB : b)) << runs[1].exitCode << " " << runs[1].out;
         completed += (runs[0].exitCode == 0) + (runs[1].exitCode == 0);
         if (HasFailure()) return;
     }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <random>
 
+#include "bytesagree.h"
 #include "linedrop_support.h"
 #include "node.h"
 
@@ -94,7 +95,7 @@ TEST(Soak, UpresumeNeverHarmsAnUploadOrARecord) {
         RunResult run = node.run(program, {"NODE1.CFG"}, fault);
         SCOPED_TRACE("seed " + std::to_string(seed) + ", DOSFAULT=" + fault);
 
-        for (const auto& [name, size] : uploads) EXPECT_TRUE(node.get("UP/" + name) == partialBytes(size)) << name;
+        for (const auto& [name, size] : uploads) EXPECT_TRUE(bytesAgree(node.get("UP/" + name), partialBytes(size))) << name;
         // Each append cuts the file at a Ctrl-Z among its last 128 bytes and
         // adds one whole record, on a line of its own unless it continues
         // the line before a Ctrl-Z. The file must stand where a run stopped
@@ -110,11 +111,11 @@ TEST(Soak, UpresumeNeverHarmsAnUploadOrARecord) {
         EXPECT_TRUE(between) << now.size() << " bytes";
         for (const auto& [name, size] : uploads) {
             // A copy is whole or gone, and a record has its copy.
-            if (node.has("RESUME/" + name)) EXPECT_TRUE(node.get("RESUME/" + name) == partialBytes(size)) << name;
+            if (node.has("RESUME/" + name)) EXPECT_TRUE(bytesAgree(node.get("RESUME/" + name), partialBytes(size))) << name;
             if (now.find(Node::record(name, size)) != std::string::npos) EXPECT_TRUE(node.has("RESUME/" + name)) << name;
         }
         if (run.exitCode == 0) {
-            EXPECT_TRUE(now == states.back());
+            EXPECT_TRUE(bytesAgree(now, states.back()));
         } else if (run.exitCode == 1) {
             // Only a failing presence test of the transfer log (the third
             // open and close of a run) hides it: nothing is done.

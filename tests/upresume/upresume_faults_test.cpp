@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "../../common/filelock.h"
+#include "bytesagree.h"
 #include "faultsweep.h"
 #include "node.h"
 
@@ -111,7 +112,7 @@ TEST(UpresumeFaults, AnInterruptedCopyIsDeleted) {
         RunResult run = node.run(program, {"NODE1.CFG"}, row.fault);
         EXPECT_EQ(run.out, row.report) << row.fault;
         EXPECT_EQ(run.exitCode, std::stoi(row.report + 14)) << row.fault;
-        EXPECT_TRUE(node.get("UP/A.ZIP") == partialBytes(5000)) << row.fault;
+        EXPECT_TRUE(bytesAgree(node.get("UP/A.ZIP"), partialBytes(5000))) << row.fault;
         EXPECT_FALSE(node.has("RESUME/A.ZIP")) << row.fault;
         EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "EARLIER\r\n") << row.fault;
     }
@@ -124,7 +125,7 @@ TEST(UpresumeFaults, DiskFullDuringTheRecordLeavesNoHalfLine) {
     RunResult run = node.run(program, {"NODE1.CFG"}, "write:4:short");
     EXPECT_EQ(run.exitCode, 101);
     EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "EARLIER\r\n");
-    EXPECT_TRUE(node.get("RESUME/A.ZIP") == partialBytes(5000));  // the copy stays, without a record
+    EXPECT_TRUE(bytesAgree(node.get("RESUME/A.ZIP"), partialBytes(5000)));  // the copy stays, without a record
 }
 
 // A drive that does not cut the record file at its Ctrl-Z (DOSBox's
@@ -188,7 +189,7 @@ TEST(UpresumeFaults, DeviceErrorsAndNoFreeHandleGiveTheirNumbers) {
         RunResult run = node.run(program, {"NODE1.CFG"}, row.fault);
         EXPECT_EQ(run.exitCode, row.exitCode) << row.fault << run.err;
         EXPECT_EQ(run.out, row.report) << row.fault;
-        EXPECT_TRUE(node.get("UP/A.ZIP") == partialBytes(5000)) << row.fault;
+        EXPECT_TRUE(bytesAgree(node.get("UP/A.ZIP"), partialBytes(5000))) << row.fault;
     }
 }
 
@@ -202,14 +203,14 @@ TEST(UpresumeFaults, NoSingleFailureHarmsAnUploadOrARecord) {
             Node node;
             layOut(node);
             RunResult run = node.run(program, {"NODE1.CFG"}, fault);
-            EXPECT_TRUE(node.get("UP/A.ZIP") == partialBytes(5000));
-            EXPECT_TRUE(node.get("UP/B.ZIP") == partialBytes(8));
-            EXPECT_TRUE(node.get("UP/C.ZIP") == partialBytes(2048));
+            EXPECT_TRUE(bytesAgree(node.get("UP/A.ZIP"), partialBytes(5000)));
+            EXPECT_TRUE(bytesAgree(node.get("UP/B.ZIP"), partialBytes(8)));
+            EXPECT_TRUE(bytesAgree(node.get("UP/C.ZIP"), partialBytes(2048)));
             std::string records = node.get("PCB/RESCUE.LOG");
             EXPECT_EQ(records.substr(0, 9), "EARLIER\r\n");
             for (const auto& [name, size] : {std::pair<std::string, size_t>{"A.ZIP", 5000}, {"C.ZIP", 2048}}) {
                 // A copy is whole or gone, with or without its record.
-                if (node.has("RESUME/" + name)) EXPECT_TRUE(node.get("RESUME/" + name) == partialBytes(size)) << name;
+                if (node.has("RESUME/" + name)) EXPECT_TRUE(bytesAgree(node.get("RESUME/" + name), partialBytes(size))) << name;
                 if (records.find(Node::record(name, size)) != std::string::npos) {
                     EXPECT_TRUE(node.has("RESUME/" + name)) << name;
                 }
@@ -248,10 +249,10 @@ TEST(UpresumeFaults, ACrashAnywhereAndTheRerunLoseNothing) {
         node.put("PCB/CONFKRV.1", "HANDOFF 2\r\n");
         RunResult rerun = node.run(UPRESUME_PATH);
         EXPECT_EQ(rerun.exitCode, 0) << rerun.out;
-        EXPECT_TRUE(node.get("UP/A.ZIP") == partialBytes(5000));
-        EXPECT_TRUE(node.get("UP/B.ZIP") == partialBytes(8));
-        EXPECT_TRUE(node.get("UP/C.ZIP") == partialBytes(2048));
-        for (const auto& [name, size] : rescued) EXPECT_TRUE(node.get("RESUME/" + name) == partialBytes(size)) << name;
+        EXPECT_TRUE(bytesAgree(node.get("UP/A.ZIP"), partialBytes(5000)));
+        EXPECT_TRUE(bytesAgree(node.get("UP/B.ZIP"), partialBytes(8)));
+        EXPECT_TRUE(bytesAgree(node.get("UP/C.ZIP"), partialBytes(2048)));
+        for (const auto& [name, size] : rescued) EXPECT_TRUE(bytesAgree(node.get("RESUME/" + name), partialBytes(size))) << name;
         // The earlier history, what the killed run recorded (whole records
         // of A.ZIP, then C.ZIP), then the rerun's two.
         std::string records = node.get("PCB/RESCUE.LOG");
@@ -285,7 +286,7 @@ TEST(UpresumeFaults, CtrlBreakEndsWith255AndNoReport) {
     layOut(node);
     RunResult run = node.run(program, {"NODE1.CFG"}, "write:2:break");
     EXPECT_EQ(run.exitCode, 255);
-    EXPECT_TRUE(node.get("RESUME/A.ZIP") == partialBytes(5000));
+    EXPECT_TRUE(bytesAgree(node.get("RESUME/A.ZIP"), partialBytes(5000)));
     EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "EARLIER\r\n" + Node::record("A.ZIP", 5000));
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "bytesagree.h"
 #include "dosjobs.h"
 #include "namebytes.h"
 #include "noderows.h"
@@ -47,7 +48,7 @@ TEST(Upresume, NodeRows) {
             size_t equals = copy.find('=');
             std::string name = copy.substr(0, equals);
             std::string upload = equals == std::string::npos ? name : copy.substr(equals + 1);
-            EXPECT_TRUE(node.get("RESUME/" + name) == node.get("UP/" + upload)) << name;
+            EXPECT_TRUE(bytesAgree(node.get("RESUME/" + name), node.get("UP/" + upload))) << name;
             resumes.push_back(name);
         }
         std::sort(resumes.begin(), resumes.end());
@@ -94,7 +95,7 @@ TEST(Upresume, NamesFromTheLogNeverLeaveTheResumeDirectory) {
         node.log({node.broken(name, 900)});
         EXPECT_EQ(node.run(program).exitCode, 0) << name;
         EXPECT_EQ(node.get("PCB/RESCUE.LOG"), Node::record(name, 900)) << name;
-        EXPECT_TRUE(node.get(std::string("RESUME/") + name) == partialBytes(900)) << name;
+        EXPECT_TRUE(bytesAgree(node.get(std::string("RESUME/") + name), partialBytes(900))) << name;
     }
     Node node;  // a path that runs to the line's end is empty and names no file
     node.log({"E 0 C:\\UP\\A.ZIP", node.broken("A.ZIP", 900)});
@@ -123,7 +124,7 @@ TEST(Upresume, EveryByteOfANameWorksOrIsPathNotFound) {
         EXPECT_EQ(run.exitCode, 0) << run.out;
         EXPECT_EQ(node.get("PCB/RESCUE.LOG"), records);
         for (char c : allowedNameBytes()) {
-            EXPECT_TRUE(node.get(std::string("RESUME/A") + c + ".ZIP") == partialBytes(900)) << static_cast<int>(c & 0xFF);
+            EXPECT_TRUE(bytesAgree(node.get(std::string("RESUME/A") + c + ".ZIP"), partialBytes(900))) << static_cast<int>(c & 0xFF);
         }
     }
     std::vector<std::string> paths;
@@ -168,7 +169,7 @@ TEST(Upresume, CopiesNeverReplaceTheRunsOwnFiles) {
         std::string records = Node::record("A.ZIP", 900);
         EXPECT_EQ(node.get("PCB/RESCUE.LOG"), (row.ownFile != nullptr ? "EARLIER\r\n" : "") + records) << row.name;
         if (row.ownFile != nullptr && std::string(row.ownFile) != "PCB/RESCUE.LOG") {
-            EXPECT_TRUE(node.get(row.ownFile) == before) << row.name;
+            EXPECT_TRUE(bytesAgree(node.get(row.ownFile), before)) << row.name;
         }
     }
 }
@@ -187,7 +188,7 @@ TEST(Upresume, DosNameRulesOnTheHost) {
         Node node;  // a host file spelled out in full opens under its long name
         node.log({node.broken("LONGUPLOAD.ZIP", 900)});
         EXPECT_EQ(node.run(program).exitCode, 0);
-        EXPECT_TRUE(node.get("RESUME/LONGUPLO.ZIP") == partialBytes(900));  // the copy gets the name DOS gives it
+        EXPECT_TRUE(bytesAgree(node.get("RESUME/LONGUPLO.ZIP"), partialBytes(900)));  // the copy gets the name DOS gives it
     }
     {
         Node node;  // D: is C:\UP; D:\.. is D:\, not the node's directory
