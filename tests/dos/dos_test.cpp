@@ -23,6 +23,7 @@
 #include "locklog.h"
 #include "namebytes.h"
 #include "noderows.h"
+#include "reports.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ TEST_P(Dos, TheLockPathUnderAShareStandIn) {
         {"linedrop's rewrite", "0", true, nullptr, 0, "", 1},
         {"linedrop stopped by its report after the lock (error 80)", "0", true,
          [](Node& n) { n.put(temporaryName, temporaryFor("z\r\n", "B.TXT")); }, 80,
-         "KRV_COOL.TMP holds the kept lines of B.TXT\r\nRuntime error 080 at 0002:000C.\r\n", 1},
+         "KRV_COOL.TMP holds the kept lines of B.TXT\r\n" + report(80, linedropStep::refuseALeftover), 1},
     };
     std::vector<Node> nodes(std::size(rows));
     std::vector<DosJob> jobs;
@@ -471,7 +472,7 @@ TEST(DosVersion, BelowThreeOneTheProgramsStopWith254) {
                               {{"ver set 3 9"}, "D:\\LINEDROP.COM LIST.TXT x", 254, needsThreeOne},
                               {{"ver set 3 9"}, "D:\\UPRESUME.COM NODE1.CFG", 254, needsThreeOne},
                               {{"ver set 3 10"}, "D:\\LINEDROP.COM LIST.TXT x", 0, ""},
-                              {{"ver set 3 10"}, "D:\\UPRESUME.COM NODE1.CFG", 2, "Runtime error 002 at 0001:0001.\r\n"}},
+                              {{"ver set 3 10"}, "D:\\UPRESUME.COM NODE1.CFG", 2, report(2, upresumeStep::openConfig)}},
                              [&](std::vector<DosJob>& jobs) { return runInDosBox(jobs, programs.dir.path); });
     }
 }
@@ -577,34 +578,34 @@ TEST_P(Dos, TheTroubleshootingTableGivesTheRealReports) {
     auto sample = [](Node& n) { n.log({n.broken("DONE.ZIP", 4000, -1, 'Z'), n.broken("GAME.ZIP", 900)}); };
     auto list = [](Node& n) { n.put("LIST.TXT", "a\r\nx\r\n"); };
     std::vector<TableCase> cases = {
-        {"no config file", "UPRESUME", "002 at 0001:0001", sample, "NOSUCH.CFG"},
-        {"no hand-off file", "UPRESUME", "002 at 0001:0004",
+        {"no config file", "UPRESUME", reportText(2, upresumeStep::openConfig), sample, "NOSUCH.CFG"},
+        {"no hand-off file", "UPRESUME", reportText(2, upresumeStep::openHandoff),
          [&](Node& n) { sample(n); std::remove(n.path("PCB/CONFKRV.1").c_str()); }},
-        {"no PCBOARD.SYS", "UPRESUME", "002 at 0001:000A",
+        {"no PCBOARD.SYS", "UPRESUME", reportText(2, upresumeStep::openPcboardSys),
          [&](Node& n) { sample(n); std::remove(n.path("PCB/PCBOARD.SYS").c_str()); }},
-        {"a read-only PCBOARD.SYS", "UPRESUME", "005 at 0001:000A",
+        {"a read-only PCBOARD.SYS", "UPRESUME", reportText(5, upresumeStep::openPcboardSys),
          [&](Node& n) { sample(n); n.readOnly("PCB/PCBOARD.SYS"); }, "NODE1.CFG", "", true},
-        {"a short PCBOARD.SYS", "UPRESUME", "100 at 0003:000C",
+        {"a short PCBOARD.SYS", "UPRESUME", reportText(100, upresumeStep::readCallerName),
          [&](Node& n) { sample(n); n.put("PCB/PCBOARD.SYS", pcboardSys("JOHN DOE                 ", 100)); }},
-        {"a read-only partial upload", "UPRESUME", "005 at 0001:000E",
+        {"a read-only partial upload", "UPRESUME", reportText(5, upresumeStep::openPartial),
          [&](Node& n) { sample(n); n.readOnly("UP/GAME.ZIP"); }, "NODE1.CFG", "", true},
-        {"no resume directory", "UPRESUME", "003 at 0002:0015",
+        {"no resume directory", "UPRESUME", reportText(3, upresumeStep::createCopy),
          [&](Node& n) { sample(n); rmdir(n.path("RESUME").c_str()); }},
-        {"a read-only file in the resume directory", "UPRESUME", "005 at 0002:0015",
+        {"a read-only file in the resume directory", "UPRESUME", reportText(5, upresumeStep::createCopy),
          [&](Node& n) { sample(n); n.put("RESUME/GAME.ZIP", "old"); n.readOnly("RESUME/GAME.ZIP"); }, "NODE1.CFG",
-         "002 at 0002:0015", true},
-        {"no directory for the record file", "UPRESUME", "003 at 0002:001B",
+         reportText(2, upresumeStep::createCopy), true},
+        {"no directory for the record file", "UPRESUME", reportText(3, upresumeStep::createRecordFile),
          [&](Node& n) { sample(n); n.configure("C:\\RESUME\\", "C:\\NOSUCH\\RESCUE.LOG"); }},
-        {"a read-only record file", "UPRESUME", "005 at 0001:001B",
+        {"a read-only record file", "UPRESUME", reportText(5, upresumeStep::openRecordFile),
          [&](Node& n) { sample(n); n.put("PCB/RESCUE.LOG", "EARLIER\r\n"); n.readOnly("PCB/RESCUE.LOG"); },
          "NODE1.CFG", "", true},
-        {"no file to rewrite", "LINEDROP", "002 at 0001:0001", list, "NOSUCH.TXT x"},
-        {"a device", "LINEDROP", "005 at 0009:0002", list, "NUL x"},
-        {"KRV_COOL.TMP named", "LINEDROP", "005 at 0002:0002",
+        {"no file to rewrite", "LINEDROP", reportText(2, linedropStep::openTarget), list, "NOSUCH.TXT x"},
+        {"a device", "LINEDROP", reportText(5, linedropStep::testTargetForADevice), list, "NUL x"},
+        {"KRV_COOL.TMP named", "LINEDROP", reportText(5, linedropStep::refuseATemporaryName),
          [&](Node& n) { n.put("KRV_COOL.TMP", "a\r\n"); }, "KRV_COOL.TMP x"},
-        {"another file's kept lines", "LINEDROP", "080 at 0002:000C",
+        {"another file's kept lines", "LINEDROP", reportText(80, linedropStep::refuseALeftover),
          [&](Node& n) { list(n); n.put("KRV_COOL.TMP", temporaryFor("b\r\n", "B.TXT")); }, "LIST.TXT x"},
-        {"a read-only file", "LINEDROP", "005 at 0001:000B",
+        {"a read-only file", "LINEDROP", reportText(5, linedropStep::openTargetToRewrite),
          [&](Node& n) { list(n); n.readOnly("LIST.TXT"); }, "LIST.TXT x", "", true},
     };
     TempDir unpacked;
@@ -832,7 +833,7 @@ TEST_P(Dos, EveryByteOfANameWorksOrIsPathNotFound) {
     for (size_t i = 0; i < forbidden.size(); ++i) {
         SCOPED_TRACE(static_cast<int>(forbidden[i]));
         EXPECT_EQ(node.get("F" + std::to_string(i) + ".RC"), "3\r\n");
-        EXPECT_EQ(node.get("F" + std::to_string(i) + ".OUT"), "Runtime error 003 at 0001:000E.\r\n");
+        EXPECT_EQ(node.get("F" + std::to_string(i) + ".OUT"), report(3, upresumeStep::openPartial));
     }
 }
 
@@ -849,8 +850,8 @@ TEST_P(Dos, DevicesAreNeitherUploadsNorTargets) {
         std::string out;
         bool needsDriver;
     } rows[] = {
-        {"linedrop on NUL", "D:\\LINEDROP.COM NUL X", 5, "Runtime error 005 at 0009:0002.\r\n", false},
-        {"linedrop on a driver's device", "D:\\LINEDROP.COM EMMXXXX0 A", 5, "Runtime error 005 at 0009:0002.\r\n", true},
+        {"linedrop on NUL", "D:\\LINEDROP.COM NUL X", 5, report(5, linedropStep::testTargetForADevice), false},
+        {"linedrop on a driver's device", "D:\\LINEDROP.COM EMMXXXX0 A", 5, report(5, linedropStep::testTargetForADevice), true},
         {"a config file that is a driver's device", "D:\\UPRESUME.COM EMMXXXX0", 8,
          "Runtime error 008 at 0003:0002.\r\n", true},
         {"an upload that is a driver's device", "D:\\UPRESUME.COM NODE1.CFG", 0, "", true},

@@ -8,6 +8,7 @@
 #include "bytesagree.h"
 #include "faultsweep.h"
 #include "linedrop_support.h"
+#include "reports.h"
 
 namespace {
 
@@ -47,59 +48,58 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
     // name they were written to, renamed to KRV_COOL.TMP, or that with the
     // CR LF that let the target be emptied.
     enum Temporary { nothingLeft, stagingLeft, uncommittedLeft, committedLeft };
+    // Each row: the fault, the exit code, the step whose report it gives, and
+    // what the target and the temporary files are afterwards.
     struct Row {
-        const char* name;
         std::string fault;
         int exitCode;
-        const char* report;
+        Step step;
         Target target;
         Temporary temporary;
     } rows[] = {
-        {"opening the target", "open:1:4", 4, "Runtime error 004 at 0001:0001.\r\n", targetUnchanged, nothingLeft},
-        {"opening the target's lock", "open:2:4", 4, "Runtime error 004 at 0001:0003.\r\n", targetUnchanged, nothingLeft},
-        {"the lock held elsewhere past its minute", "lock:" + std::to_string(lockAttempts) + ":held", 33,
-         "Runtime error 033 at 000A:0004.\r\n", targetUnchanged, nothingLeft},
-        {"looking for a KRV_COOL.TMP left before", "open:3:5", 5, "Runtime error 005 at 0001:0005.\r\n", targetUnchanged, nothingLeft},
-        {"deleting a file the kept lines were written to before", "delete:1:5", 5, "Runtime error 005 at 0008:0005.\r\n",
-         targetUnchanged, nothingLeft},
-        {"creating the file for the kept lines", "create:1:150", 150, "Runtime error 150 at 0002:0006.\r\n", targetUnchanged, nothingLeft},
-        {"reading the target", "read:1:154", 154, "Runtime error 154 at 0003:0008.\r\n", targetUnchanged, nothingLeft},
-        {"closing the target after the filter pass", "close:1:162", 162, "Runtime error 162 at 0007:000A.\r\n", targetUnchanged, nothingLeft},
-        {"opening the target to empty it", "open:4:5", 5, "Runtime error 005 at 0001:000B.\r\n", targetUnchanged, nothingLeft},
-        {"disk full completing the kept lines", "write:1:short", 101, "Runtime error 101 at 0004:000F.\r\n", targetUnchanged, nothingLeft},
-        {"closing the kept lines' file", "close:2:162", 162, "Runtime error 162 at 0007:000E.\r\n", targetUnchanged, stagingLeft},
-        {"renaming it to KRV_COOL.TMP", "rename:1:162", 162, "Runtime error 162 at 000C:000F.\r\n", targetUnchanged, stagingLeft},
-        {"opening KRV_COOL.TMP to commit it", "open:5:4", 4, "Runtime error 004 at 0001:0010.\r\n", targetUnchanged, uncommittedLeft},
-        {"finding its end", "seek:1:162", 162, "Runtime error 162 at 0005:0012.\r\n", targetUnchanged, uncommittedLeft},
-        {"opening it to check it is this run's", "open:6:4", 4, "Runtime error 004 at 0001:0013.\r\n", targetUnchanged, uncommittedLeft},
-        {"measuring it", "seek:2:162", 162, "Runtime error 162 at 0005:0014.\r\n", targetUnchanged, uncommittedLeft},
-        {"reading its trailer", "read:3:162", 162, "Runtime error 162 at 0003:0018.\r\n", targetUnchanged, uncommittedLeft},
-        {"closing it after the check", "close:3:162", 162, "Runtime error 162 at 0007:0019.\r\n", targetUnchanged, uncommittedLeft},
-        {"committing it", "write:2:162", 162, "Runtime error 162 at 0004:001A.\r\n", targetUnchanged, uncommittedLeft},
-        {"bringing the commit to the disk", "close:4:162", 162, "Runtime error 162 at 0007:001B.\r\n", targetUnchanged, committedLeft},
-        {"emptying the target", "truncate:1:150", 150, "Runtime error 150 at 0006:001C.\r\n", targetUnchanged, committedLeft},
-        {"finding the emptied target's size", "seek:6:162", 162, "Runtime error 162 at 0005:001D.\r\n", targetPartial, committedLeft},
+        {"open:1:4", 4, linedropStep::openTarget, targetUnchanged, nothingLeft},
+        {"open:2:4", 4, linedropStep::openTargetsLock, targetUnchanged, nothingLeft},
+        {"lock:" + std::to_string(lockAttempts) + ":held", 33, linedropStep::takeTargetsLock, targetUnchanged, nothingLeft},
+        {"open:3:5", 5, linedropStep::lookForALeftover, targetUnchanged, nothingLeft},
+        {"delete:1:5", 5, linedropStep::deleteAnOldStagingFile, targetUnchanged, nothingLeft},
+        {"create:1:150", 150, linedropStep::createStagingFile, targetUnchanged, nothingLeft},
+        {"read:1:154", 154, linedropStep::readTarget, targetUnchanged, nothingLeft},
+        {"close:1:162", 162, linedropStep::closeTargetAfterFilter, targetUnchanged, nothingLeft},
+        {"open:4:5", 5, linedropStep::openTargetToRewrite, targetUnchanged, nothingLeft},
+        {"write:1:short", 101, linedropStep::writeKeptLines, targetUnchanged, nothingLeft},
+        {"close:2:162", 162, linedropStep::closeStagingFile, targetUnchanged, stagingLeft},
+        {"rename:1:162", 162, linedropStep::renameStagingFile, targetUnchanged, stagingLeft},
+        {"open:5:4", 4, linedropStep::openToCommit, targetUnchanged, uncommittedLeft},
+        {"seek:1:162", 162, linedropStep::seekTemporaryEnd, targetUnchanged, uncommittedLeft},
+        {"open:6:4", 4, linedropStep::openToCheckTheTrailer, targetUnchanged, uncommittedLeft},
+        {"seek:2:162", 162, linedropStep::measureTheTemporaryFile, targetUnchanged, uncommittedLeft},
+        {"read:3:162", 162, linedropStep::readTheTrailer, targetUnchanged, uncommittedLeft},
+        {"close:3:162", 162, linedropStep::closeAfterTheCheck, targetUnchanged, uncommittedLeft},
+        {"write:2:162", 162, linedropStep::writeTheCommit, targetUnchanged, uncommittedLeft},
+        {"close:4:162", 162, linedropStep::bringTheCommitToTheDisk, targetUnchanged, committedLeft},
+        {"truncate:1:150", 150, linedropStep::emptyTarget, targetUnchanged, committedLeft},
+        {"seek:6:162", 162, linedropStep::findEmptiedTargetsSize, targetPartial, committedLeft},
         // A drive that does not cut the target short (DOSBox's disk-image
         // drives) still sees it emptied: it is deleted and created anew.
-        {"a drive that does not cut the target", "truncate:1:uncut", 0, "", targetComplete, nothingLeft},
-        {"closing the emptied target", "close:5:162", 162, "Runtime error 162 at 0007:001E.\r\n", targetPartial, committedLeft},
-        {"opening the emptied target again", "open:7:4", 4, "Runtime error 004 at 0001:001F.\r\n", targetPartial, committedLeft},
-        {"reading KRV_COOL.TMP from its start", "seek:7:162", 162, "Runtime error 162 at 0005:0020.\r\n", targetPartial, committedLeft},
-        {"reading it in the copy back", "read:4:154", 154, "Runtime error 154 at 0003:0021.\r\n", targetPartial, committedLeft},
-        {"disk full in the copy-back pass", "write:3:short", 101, "Runtime error 101 at 0004:0024.\r\n", targetPartial, committedLeft},
-        {"completing the target", "close:6:160", 160, "Runtime error 160 at 0007:0023.\r\n", targetComplete, committedLeft},
-        {"closing KRV_COOL.TMP after the copy back", "close:7:162", 162, "Runtime error 162 at 0007:0024.\r\n", targetComplete, committedLeft},
-        {"deleting it", "delete:2:5", 5, "Runtime error 005 at 0008:0025.\r\n", targetComplete, committedLeft},
-        {"giving the lock back", "unlock:1:6", 6, "Runtime error 006 at 000B:0026.\r\n", targetComplete, nothingLeft},
-        {"reading the lock's handle from its start", "seek:8:6", 6, "Runtime error 006 at 0005:0027.\r\n", targetComplete, nothingLeft},
-        {"closing the lock's handle", "close:8:6", 6, "Runtime error 006 at 0007:0028.\r\n", targetComplete, nothingLeft},
+        {"truncate:1:uncut", 0, linedropStep::emptyTarget, targetComplete, nothingLeft},
+        {"close:5:162", 162, linedropStep::closeEmptiedTarget, targetPartial, committedLeft},
+        {"open:7:4", 4, linedropStep::openEmptiedTarget, targetPartial, committedLeft},
+        {"seek:7:162", 162, linedropStep::rewindTemporaryFile, targetPartial, committedLeft},
+        {"read:4:154", 154, linedropStep::readInTheCopyBack, targetPartial, committedLeft},
+        {"write:3:short", 101, linedropStep::writeInTheCopyBack, targetPartial, committedLeft},
+        {"close:6:160", 160, linedropStep::completeTarget, targetComplete, committedLeft},
+        {"close:7:162", 162, linedropStep::closeTemporaryAfterCopyBack, targetComplete, committedLeft},
+        {"delete:2:5", 5, linedropStep::deleteTemporaryFile, targetComplete, committedLeft},
+        {"unlock:1:6", 6, linedropStep::giveTheLockBack, targetComplete, nothingLeft},
+        {"seek:8:6", 6, linedropStep::rewindTheLocksHandle, targetComplete, nothingLeft},
+        {"close:8:6", 6, linedropStep::closeTheLocksHandle, targetComplete, nothingLeft},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(row.fault);
         TempDir dir;
         DropOutcome outcome = runLinedrop(program, dir, before, {"list.txt", "OLD"}, row.fault);
         EXPECT_EQ(outcome.run.exitCode, row.exitCode);
-        EXPECT_EQ(outcome.run.out, row.report);
+        EXPECT_EQ(outcome.run.out, row.exitCode == 0 ? "" : report(row.exitCode, row.step));
         switch (row.target) {
             case targetUnchanged: EXPECT_TRUE(bytesAgree(outcome.target, before)); break;
             case targetPartial:

@@ -9,6 +9,7 @@
 #include "../../common/textfile.h"
 #include "bytesagree.h"
 #include "linedrop_support.h"
+#include "reports.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(Linedrop, MissingTargetIsErrorTwoBeforeTheTemporaryFile) {
     TempDir dir;
     RunResult run = runProgram(program, {"nofile.txt", "x"}, dir.path);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.out, "Runtime error 002 at 0001:0001.\r\n");
+    EXPECT_EQ(run.out, report(2, linedropStep::openTarget));
     EXPECT_FALSE(fileExists(dir.file(temporaryName)));
 }
 
@@ -132,7 +133,7 @@ TEST(Linedrop, ADeviceTargetIsRefused) {
         TempDir dir;
         RunResult run = runProgram(program, {target, "x"}, dir.path, {{"DOSDRIVE_D", "/dev"}});
         EXPECT_EQ(run.exitCode, 5) << target;
-        EXPECT_EQ(run.out, "Runtime error 005 at 0009:0002.\r\n") << target;
+        EXPECT_EQ(run.out, report(5, linedropStep::testTargetForADevice)) << target;
         EXPECT_FALSE(fileExists(dir.file(temporaryName))) << target;
     }
 }

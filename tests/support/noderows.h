@@ -11,6 +11,7 @@
 
 #include "bytesagree.h"
 #include "node.h"
+#include "reports.h"
 
 // A row: NodeRow{name, prepare, exitCode, out, records, copies}, then
 // what sets it apart by name: .onDos(), .withArgs("..."), and so on.
@@ -101,7 +102,7 @@ inline std::vector<NodeRow> nodeRows() {
             .withArgs("")
             .alsoChecking(handoffKept(true)),
         NodeRow{"a quoted argument: no DOS name holds a quote", [](Node& n) { n.log({n.broken("A.ZIP", 900)}); },
-                3, "Runtime error 003 at 0001:0001.\r\n", none, {}}
+                3, report(3, upresumeStep::openConfig), none, {}}
             .onDos()
             .withArgs("\"NODE1.CFG\"")
             .alsoChecking(handoffKept(true)),
@@ -152,14 +153,14 @@ inline std::vector<NodeRow> nodeRows() {
                 0, "", "ROOT CALLER               A.ZIP 900 C:\\UP\\A.ZIP HANDOFF 1\r\n", {"A.ZIP"}},
         NodeRow{"no hand-off file",
                 [](Node& n) { std::remove(n.path("PCB/CONFKRV.1").c_str()); n.log({n.broken("A.ZIP", 900)}); },
-                2, "Runtime error 002 at 0001:0004.\r\n", none, {}}.onDos(),
+                2, report(2, upresumeStep::openHandoff), none, {}}.onDos(),
         NodeRow{"an empty hand-off file: the record ends in a blank",
                 [](Node& n) { n.put("PCB/CONFKRV.1", ""); n.log({n.broken("A.ZIP", 900)}); },
                 0, "", "JOHN DOE                  A.ZIP 900 C:\\UP\\A.ZIP \r\n", {"A.ZIP"}}
             .alsoChecking(handoffKept(false)),
         NodeRow{"a read-only hand-off file is not deleted",
                 [](Node& n) { n.readOnly("PCB/CONFKRV.1"); n.log({n.broken("A.ZIP", 900)}); },
-                5, "Runtime error 005 at 0008:0007.\r\n", none, {}}.alsoChecking(handoffKept(true)),
+                5, report(5, upresumeStep::deleteHandoff), none, {}}.alsoChecking(handoffKept(true)),
         NodeRow{"a config file and a transfer log saved with LF line ends",
                 [](Node& n) {
                     n.put("NODE1.CFG", "\n\n\n\nC:\\RESUME\\\nC:\\PCB\\RESCUE.LOG\nC:\\PCB\\\n");
@@ -220,7 +221,7 @@ inline std::vector<NodeRow> nodeRows() {
             .alsoChecking([](const Node& n) { EXPECT_FALSE(n.has("PCB/nul.log")); }),
         NodeRow{"a device name as a directory part is path not found",
                 [](Node& n) { n.configure("C:\\RESUME\\", "C:\\CON\\RESCUE.LOG"); n.log({n.broken("A.ZIP", 900)}); },
-                3, "Runtime error 003 at 0002:001B.\r\n", none, {"A.ZIP"}}.onDos(),
+                3, report(3, upresumeStep::createRecordFile), none, {"A.ZIP"}}.onDos(),
 
         // The caller name: 25 bytes at offset 84 of PCBOARD.SYS, as they stand.
         NodeRow{"PCBOARD.SYS of exactly 109 bytes",
@@ -235,16 +236,16 @@ inline std::vector<NodeRow> nodeRows() {
                     n.put("PCB/PCBOARD.SYS", std::string(108, 'p'));
                     n.log({n.broken("A.ZIP", 900, 1), n.broken("B.ZIP", 9)});
                 },
-                100, "Runtime error 100 at 0003:000C.\r\n", none, {}}.onDos(),
+                100, report(100, upresumeStep::readCallerName), none, {}}.onDos(),
         NodeRow{"PCBOARD.SYS shorter than 84 bytes",
                 [](Node& n) { n.put("PCB/PCBOARD.SYS", std::string(20, 'p')); n.log({n.broken("A.ZIP", 900, 1)}); },
-                100, "Runtime error 100 at 0003:000C.\r\n", none, {}},
+                100, report(100, upresumeStep::readCallerName), none, {}},
         NodeRow{"no PCBOARD.SYS",
                 [](Node& n) { std::remove(n.path("PCB/PCBOARD.SYS").c_str()); n.log({n.broken("A.ZIP", 900, 1)}); },
-                2, "Runtime error 002 at 0001:000A.\r\n", none, {}},
+                2, report(2, upresumeStep::openPcboardSys), none, {}},
         NodeRow{"a read-only PCBOARD.SYS: opened for reading and writing",
                 [](Node& n) { n.readOnly("PCB/PCBOARD.SYS"); n.log({n.broken("A.ZIP", 900)}); },
-                5, "Runtime error 005 at 0001:000A.\r\n", none, {}},
+                5, report(5, upresumeStep::openPcboardSys), none, {}},
         NodeRow{"no broken entry: PCBOARD.SYS is never opened",
                 [](Node& n) {
                     std::remove(n.path("PCB/PCBOARD.SYS").c_str());
@@ -264,19 +265,19 @@ inline std::vector<NodeRow> nodeRows() {
                 2, "Runtime error 002 at 0001:0044.\r\n", rec("A.ZIP", 900) + rec("B.ZIP", 2048), {"A.ZIP", "B.ZIP"}},
         NodeRow{"the partial file's directory missing",
                 [](Node& n) { n.log({dszEntry('E', 900, "C:\\NOWHERE\\A.ZIP"), n.broken("A.ZIP", 900)}); },
-                3, "Runtime error 003 at 0001:000E.\r\n", none, {}},
+                3, report(3, upresumeStep::openPartial), none, {}},
         NodeRow{"a read-only partial file: opened for reading and writing",
                 [](Node& n) { n.log({n.broken("A.ZIP", 900)}); n.readOnly("UP/A.ZIP"); },
-                5, "Runtime error 005 at 0001:000E.\r\n", none, {}}.onDos().asNobodyInDosBox(),
+                5, report(5, upresumeStep::openPartial), none, {}}.onDos().asNobodyInDosBox(),
         NodeRow{"no resume directory", [](Node& n) { n.configure("C:\\GONE\\"); n.log({n.broken("A.ZIP", 900)}); },
-                3, "Runtime error 003 at 0002:0015.\r\n", none, {}},
+                3, report(3, upresumeStep::createCopy), none, {}},
         NodeRow{"a read-only copy in the way: created over, 5",
                 [](Node& n) {
                     n.put("RESUME/A.ZIP", "old");
                     n.readOnly("RESUME/A.ZIP");
                     n.log({n.broken("A.ZIP", 900)});
                 },
-                5, "Runtime error 005 at 0002:0015.\r\n", none, {}}
+                5, report(5, upresumeStep::createCopy), none, {}}
             .onDos()
             .asNobodyInDosBox()
             .onARealKernelOnly()
@@ -286,7 +287,7 @@ inline std::vector<NodeRow> nodeRows() {
                     n.put("E", partialBytes(900));  // a line with no drive mark names its first word
                     n.log({"E 900 A.ZIP 7"});
                 },
-                5, "Runtime error 005 at 0002:0015.\r\n", none, {}},
+                5, report(5, upresumeStep::createCopy), none, {}},
         NodeRow{"the resume directory is the upload directory: no copy onto itself, a record",
                 [](Node& n) { n.configure("c:\\up\\"); n.log({n.broken("A.ZIP", 900)}); },
                 0, "", rec("A.ZIP", 900), {}}.onDos(),
@@ -305,7 +306,7 @@ inline std::vector<NodeRow> nodeRows() {
                 [](Node& n) {
                     n.log({"E 0 C:\\UP\\NUL" + std::string(1, '\0') + "\\A.ZIP 1", n.broken("A.ZIP", 900)});
                 },
-                3, "Runtime error 003 at 0001:000E.\r\n", none, {}}.onDos(),
+                3, report(3, upresumeStep::openPartial), none, {}}.onDos(),
         NodeRow{"uploads named like the run's own files",
                 [](Node& n) {
                     n.configure("C:\\PCB\\");
@@ -387,10 +388,10 @@ inline std::vector<NodeRow> nodeRows() {
                     n.readOnly("PCB/RESCUE.LOG");
                     n.log({n.broken("A.ZIP", 900)});
                 },
-                5, "Runtime error 005 at 0001:001B.\r\n", "OLD\r\n", {"A.ZIP"}}.onDos().asNobodyInDosBox(),
+                5, report(5, upresumeStep::openRecordFile), "OLD\r\n", {"A.ZIP"}}.onDos().asNobodyInDosBox(),
         NodeRow{"the record file's directory missing",
                 [](Node& n) { n.configure("C:\\RESUME\\", "C:\\NOPE\\RESCUE.LOG"); n.log({n.broken("A.ZIP", 900)}); },
-                3, "Runtime error 003 at 0002:001B.\r\n", none, {"A.ZIP"}},
+                3, report(3, upresumeStep::createRecordFile), none, {"A.ZIP"}},
         NodeRow{"a full disk under the record file: the host's ENOSPC is a short write",
                 [](Node& n) {
                     n.environment["DOSDRIVE_D"] = "/dev";

@@ -12,6 +12,7 @@
 #include "bytesagree.h"
 #include "faultsweep.h"
 #include "node.h"
+#include "reports.h"
 
 namespace {
 
@@ -157,31 +158,31 @@ TEST(UpresumeFaults, DeviceErrorsAndNoFreeHandleGiveTheirNumbers) {
     struct Row {
         std::string fault;
         int exitCode;
-        const char* report;
+        std::string report;
     } rows[] = {
-        {"open:1:152", 152, "Runtime error 152 at 0001:0001.\r\n"},     // the config file: drive not ready
-        {"create:1:150", 150, "Runtime error 150 at 0002:0015.\r\n"},   // the first copy: write-protected disk
-        {"open:4:4", 4, "Runtime error 004 at 0001:0008.\r\n"},         // the transfer log (after the presence test)
-        {"read:3:154", 154, "Runtime error 154 at 0003:0009.\r\n"},     // the transfer log's first read: data error
+        {"open:1:152", 152, report(152, upresumeStep::openConfig)},      // the config file: drive not ready
+        {"create:1:150", 150, report(150, upresumeStep::createCopy)},      // the first copy: write-protected disk
+        {"open:4:4", 4, report(4, upresumeStep::openLog)},             // the transfer log (after the presence test)
+        {"read:3:154", 154, report(154, upresumeStep::readLog)},         // the transfer log's first read: data error
         {"write:4:short", 101, "Runtime error 101 at 0004:0028.\r\n"},  // the first record, after the copy: disk full
         // The record file's lock, held by another node for a minute of
         // attempts, or for one attempt fewer; then failing to be given back.
         {"lock:" + std::to_string(lockAttempts) + ":held", 33, "Runtime error 033 at 000A:0021.\r\n"},
         {"lock:" + std::to_string(lockAttempts - 1) + ":held", 0, ""},
         {"unlock:1:6", 6, "Runtime error 006 at 000B:0027.\r\n"},
-        {"delete:1:150", 150, "Runtime error 150 at 0008:0007.\r\n"},   // the hand-off file
+        {"delete:1:150", 150, report(150, upresumeStep::deleteHandoff)},  // the hand-off file
         // The number is the exit code from 2 to 254. One no exit code can
         // carry, or that would end the run like a refusal (1) or like
         // Ctrl-Break (255), is 199 in the report and the exit code alike: 1
         // (invalid function), 255, 256 and up (DOSBox left AX = 3F00h after
         // a failed read).
-        {"open:1:1", 199, "Runtime error 199 at 0001:0001.\r\n"},
-        {"open:1:2", 2, "Runtime error 002 at 0001:0001.\r\n"},
-        {"open:1:254", 254, "Runtime error 254 at 0001:0001.\r\n"},
-        {"open:1:255", 199, "Runtime error 199 at 0001:0001.\r\n"},
-        {"open:1:256", 199, "Runtime error 199 at 0001:0001.\r\n"},
-        {"read:1:16128", 199, "Runtime error 199 at 0003:0002.\r\n"},
-        {"open:1:65535", 199, "Runtime error 199 at 0001:0001.\r\n"},
+        {"open:1:1", 199, report(199, upresumeStep::openConfig)},
+        {"open:1:2", 2, report(2, upresumeStep::openConfig)},
+        {"open:1:254", 254, report(254, upresumeStep::openConfig)},
+        {"open:1:255", 199, report(199, upresumeStep::openConfig)},
+        {"open:1:256", 199, report(199, upresumeStep::openConfig)},
+        {"read:1:16128", 199, report(199, upresumeStep::readConfig)},
+        {"open:1:65535", 199, report(199, upresumeStep::openConfig)},
     };
     for (const auto& row : rows) {
         Node node;

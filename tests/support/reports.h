@@ -1,0 +1,89 @@
+// The one table of where a failure stands in a run's fatal report,
+// "Runtime error NNN at KKKK:CCCC.", for the runs the rows make again and
+// again: the kind of file operation and how many the run had made up to
+// and including it. A file operation added to a program changes the counts
+// here, and every row that names a step follows.
+#pragma once
+#include <stdio.h>
+
+#include <string>
+
+#include "../../common/fatal.h"
+
+struct Step {
+    FileOperation kind;
+    unsigned count;
+};
+
+// "NNN at KKKK:CCCC", as the manual's tables write a report.
+inline std::string reportText(int error, Step step) {
+    char text[32];
+    snprintf(text, sizeof text, "%03d at %04X:%04X", error, static_cast<unsigned>(step.kind), step.count);
+    return text;
+}
+
+// The report line as the program writes it.
+inline std::string report(int error, Step step) { return "Runtime error " + reportText(error, step) + ".\r\n"; }
+
+// upresume on a node laid out as node.h's, with one broken upload of at
+// most one copy block (finished ones before it add nothing), appending to
+// an existing record file.
+namespace upresumeStep {
+const Step openConfig = {operationOpen, 0x01};
+const Step readConfig = {operationRead, 0x02};
+const Step openHandoff = {operationOpen, 0x04};
+const Step deleteHandoff = {operationDelete, 0x07};
+const Step openLog = {operationOpen, 0x08};  // after its presence test, which counts nothing
+const Step readLog = {operationRead, 0x09};
+const Step openPcboardSys = {operationOpen, 0x0A};
+const Step readCallerName = {operationRead, 0x0C};
+const Step openPartial = {operationOpen, 0x0E};
+const Step createCopy = {operationCreate, 0x15};
+const Step closeCopy = {operationClose, 0x19};
+const Step openRecordFile = {operationOpen, 0x1B};   // one that is there
+const Step createRecordFile = {operationCreate, 0x1B};  // one that is not
+const Step lockRecordFile = {operationLock, 0x1D};
+const Step seekRecordFileEnd = {operationSeek, 0x1E};
+const Step writeRecord = {operationWrite, 0x22};
+}  // namespace upresumeStep
+
+// linedrop on a file within one buffer (16 KiB), in a directory where no
+// KRV_COOL.TMP or KRV_hhhh.TMP stands, up to the refusals of a leftover.
+namespace linedropStep {
+const Step openTarget = {operationOpen, 0x01};
+const Step testTargetForADevice = {operationDevice, 0x02};
+const Step refuseATemporaryName = {operationCreate, 0x02};  // a target named like linedrop's own files
+const Step openTargetsLock = {operationOpen, 0x03};
+const Step takeTargetsLock = {operationLock, 0x04};
+const Step lookForALeftover = {operationOpen, 0x05};
+const Step deleteAnOldStagingFile = {operationDelete, 0x05};  // none there counts nothing
+const Step createStagingFile = {operationCreate, 0x06};
+const Step readTarget = {operationRead, 0x08};
+const Step closeTargetAfterFilter = {operationClose, 0x0A};
+const Step openTargetToRewrite = {operationOpen, 0x0B};
+const Step refuseALeftover = {operationCreate, 0x0C};  // a committed KRV_COOL.TMP of another file
+const Step closeStagingFile = {operationClose, 0x0E};
+const Step writeKeptLines = {operationWrite, 0x0F};  // a short write: taken back first
+const Step renameStagingFile = {operationRename, 0x0F};
+const Step openToCommit = {operationOpen, 0x10};
+const Step seekTemporaryEnd = {operationSeek, 0x12};
+const Step openToCheckTheTrailer = {operationOpen, 0x13};
+const Step measureTheTemporaryFile = {operationSeek, 0x14};
+const Step readTheTrailer = {operationRead, 0x18};
+const Step closeAfterTheCheck = {operationClose, 0x19};
+const Step writeTheCommit = {operationWrite, 0x1A};
+const Step bringTheCommitToTheDisk = {operationClose, 0x1B};
+const Step emptyTarget = {operationTruncate, 0x1C};
+const Step findEmptiedTargetsSize = {operationSeek, 0x1D};
+const Step closeEmptiedTarget = {operationClose, 0x1E};
+const Step openEmptiedTarget = {operationOpen, 0x1F};
+const Step rewindTemporaryFile = {operationSeek, 0x20};
+const Step readInTheCopyBack = {operationRead, 0x21};
+const Step completeTarget = {operationClose, 0x23};
+const Step writeInTheCopyBack = {operationWrite, 0x24};  // a short write, at the target's close
+const Step closeTemporaryAfterCopyBack = {operationClose, 0x24};
+const Step deleteTemporaryFile = {operationDelete, 0x25};
+const Step giveTheLockBack = {operationUnlock, 0x26};
+const Step rewindTheLocksHandle = {operationSeek, 0x27};
+const Step closeTheLocksHandle = {operationClose, 0x28};
+}  // namespace linedropStep
