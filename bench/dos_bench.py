@@ -13,7 +13,10 @@ file list and BAREIO.COM doing only its I/O (the list to KRV_COOL.TMP in
 one partial upload and BAREIO.COM copying it in 2048-byte blocks. TICKS.COM
 reads the emulated clock before and after each run, so the times are
 emulated seconds, whatever the host's load. Every output is checked byte for
-byte; the medians and the ratios are printed as a Markdown table.
+byte; the medians and the ratios are printed as a Markdown table. A second
+table times LINEDROP.COM on the first size's list with each kind of line
+end: CR LF, lone LFs (a file saved on a Unix host) and lone CRs, each
+against its bare I/O.
 """
 import os
 import shutil
@@ -28,6 +31,7 @@ DROP = "NUKEDFILE"
 RUNS = 5
 BUILDS = ("386", "8086")  # the names the programs get on D:, LI386.COM and so on
 PIT_HZ = 1193182
+LINE_ENDS = (("CRLF", b"\r\n"), ("LF", b"\n"), ("CR", b"\r"))
 
 
 def file_list(mib):
@@ -97,6 +101,19 @@ def main():
                     expected["RESUME/C%s.ZIP" % tag] = upload
                     records += b"JOHN DOE".ljust(25) + b" A%d.ZIP %d C:\\UP\\A%d.ZIP HANDOFF 1\r\n" % (mib, mib << 20, mib)
         expected["PCB/RESCUE.LOG"] = records
+        # The first size's list with each kind of line end.
+        data = file_list(sizes[0])
+        kept = b"".join(line + b"\r\n" for line in data.split(b"\r\n")[:-1] if DROP.encode() not in line)
+        for kind, end in LINE_ENDS:
+            write(os.path.join(drive, "ENDS%s.TXT" % kind), data.replace(b"\r\n", end))
+            for run in range(RUNS):
+                for letter, suffix in zip("AB", BUILDS):
+                    tag = "%s_%d%s" % (kind, run, letter)
+                    for program, output in (("D:\\LI%s WORK.TXT %s" % (suffix, DROP), "E"),
+                                            ("D:\\BAREIO WORK.TXT", "F")):
+                        batch += ["copy ENDS%s.TXT WORK.TXT > NUL" % kind, "D:\\TICKS >> T.TXT", program,
+                                  "D:\\TICKS >> T.TXT", "ren WORK.TXT %s%s.TXT" % (output, tag)]
+                        expected[output + tag + ".TXT"] = kept if output == "E" else data.replace(b"\r\n", end)
         batch.append("echo done> DONE.TXT")
         write(os.path.join(drive, "RUN.BAT"), "\r\n".join(batch).encode() + b"\r\n")
         config = os.path.join(home, "dosbox.conf")
@@ -131,6 +148,17 @@ def main():
                 print("| %d | %s | %.3f s | %.3f s | %.2fx | %.3f s | %.3f s | %.3fx |" % (
                     mib, suffix, medians[0], medians[1], medians[0] / medians[1], medians[2], medians[3],
                     medians[2] / medians[3]))
+        print()
+        print("| line ends (%d MiB) | build | LINEDROP.COM | bare I/O, 16 KiB blocks | ratio |" % sizes[0])
+        print("|---|---|---|---|---|")
+        for kind, _ in LINE_ENDS:
+            runs = [seconds[at + 2 * r: at + 2 * r + 2] for r in range(RUNS * len(BUILDS))]
+            at += 2 * RUNS * len(BUILDS)
+            for b, suffix in enumerate(BUILDS):
+                mine = runs[b::len(BUILDS)]
+                medians = [statistics.median(run[k] for run in mine) for k in range(2)]
+                print("| %s | %s | %.3f s | %.3f s | %.2fx |" % (
+                    kind, suffix, medians[0], medians[1], medians[0] / medians[1]))
     finally:
         if not os.environ.get("BENCH_KEEP"):
             shutil.rmtree(work, ignore_errors=True)

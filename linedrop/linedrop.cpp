@@ -45,20 +45,64 @@ size_t findDropText(const char* chars, size_t count) {
     return findBytes(chars, count, run.dropText.chars, run.dropText.length);
 }
 
-// Writes the whole lines in chars[0, count) to the temporary file, each
-// line end (a lone CR or LF) as CR LF, and an unended last line with one.
-void writeKeptLines(const char* chars, size_t count) {
-    if (count == 0) return;
-    const bool unended = chars[count - 1] != '\r' && chars[count - 1] != '\n';
+// Where the next line ends stand in the block of whole lines being
+// filtered, each kind found once: every scan goes on from where the last
+// one of its kind stopped, so each byte is looked at a bounded number of
+// times whatever the line ends. (A file of lone LFs, or of lone CRs, would
+// otherwise have the rest of the block scanned for the other kind at every
+// line.) The places asked about only grow.
+struct LineEnds {
+    const char* chars;
+    size_t count;
+    size_t cr;      // the first CR at or after the last place asked about, or count
+    size_t lf;      // the first LF there, or count
+    size_t loneCr;  // the first CR without its LF there, or count
+};
+
+void startLineEnds(LineEnds& ends, const char* chars, size_t count) {
+    ends.chars = chars;
+    ends.count = count;
+    ends.cr = findByte(chars, count, '\r');
+    ends.lf = findByte(chars, count, '\n');
+    ends.loneCr = findLoneCr(chars, count);
+}
+
+// The first CR or LF at or after from.
+size_t nextLineEnd(LineEnds& ends, size_t from) {
+    if (ends.cr < from) ends.cr = from + findByte(ends.chars + from, ends.count - from, '\r');
+    if (ends.lf < from) ends.lf = from + findByte(ends.chars + from, ends.count - from, '\n');
+    return ends.cr < ends.lf ? ends.cr : ends.lf;
+}
+
+// The first line end in [from, end) that is not CR LF, or end; from is a
+// line's start, so an LF there is one alone. The next LF, known already,
+// spares most scans for a lone one: there is none before it, and it is
+// the answer when no CR stands before it.
+size_t nextLoneLineEnd(LineEnds& ends, size_t from, size_t end) {
+    if (ends.loneCr < from) ends.loneCr = from + findLoneCr(ends.chars + from, ends.count - from);
+    if (ends.lf < from) ends.lf = from + findByte(ends.chars + from, ends.count - from, '\n');
+    size_t bound = ends.loneCr < end ? ends.loneCr : end;
+    if (ends.lf >= bound) return bound;
+    if (ends.lf == from || ends.chars[ends.lf - 1] != '\r') return ends.lf;
+    size_t after = ends.lf + 1;
+    return after + findLoneLf(ends.chars + after, bound - after);
+}
+
+// Writes the whole lines in [start, end) of the block to the temporary
+// file, each line end (a lone CR or LF) as CR LF, and an unended last line
+// with one.
+void writeKeptLines(LineEnds& ends, size_t start, size_t end) {
+    if (start == end) return;
+    const char* chars = ends.chars;
+    const bool unended = chars[end - 1] != '\r' && chars[end - 1] != '\n';
     for (;;) {
-        size_t lone = findLoneLineEnd(chars, count);
-        if (lone == count) break;
-        textWrite(run.temporary, chars, lone);
+        size_t lone = nextLoneLineEnd(ends, start, end);
+        if (lone == end) break;
+        textWrite(run.temporary, chars + start, lone - start);
         textWriteLineEnd(run.temporary);
-        chars += lone + 1;
-        count -= lone + 1;
+        start = lone + 1;
     }
-    textWrite(run.temporary, chars, count);
+    textWrite(run.temporary, chars + start, end - start);
     if (unended) textWriteLineEnd(run.temporary);
 }
 
@@ -73,15 +117,17 @@ size_t lineStartBefore(const char* chars, size_t at) {
 // across all of them at once, and lines are told apart only around the
 // places where it stands.
 void filterLines(const char* chars, size_t count) {
+    LineEnds ends;
+    startLineEnds(ends, chars, count);
     size_t position = 0;
     while (position < count) {
         size_t match = position + findDropText(chars + position, count - position);
         if (match == count) {
-            writeKeptLines(chars + position, count - position);
+            writeKeptLines(ends, position, count);
             return;
         }
-        writeKeptLines(chars + position, lineStartBefore(chars + position, match - position));
-        position = match + findLineEnd(chars + match, count - match);
+        writeKeptLines(ends, position, position + lineStartBefore(chars + position, match - position));
+        position = nextLineEnd(ends, match);
         if (position < count && chars[position++] == '\r' && position < count && chars[position] == '\n') ++position;
     }
 }

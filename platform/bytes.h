@@ -26,10 +26,14 @@ size_t findLastByte(const char* bytes, size_t count, char wanted);
 // Line ends in text: CR LF, a CR alone, or an LF alone (a file saved on a
 // Unix host).
 
-// The offset of the first line end that is not CR LF within the block: a CR
-// with no LF directly after it, or an LF with no CR directly before it;
-// count when there is none. An LF at offset 0 counts as alone.
-size_t findLoneLineEnd(const char* bytes, size_t count);
+// The line ends that are not CR LF, each kind on its own, so that a caller
+// can go on scanning for one kind from where it last found it. The offset
+// of the first CR with no LF directly after it within the block (one at
+// its last byte included), or count when there is none:
+size_t findLoneCr(const char* bytes, size_t count);
+// and of the first LF with no CR directly before it (one at offset 0
+// included), or count when there is none.
+size_t findLoneLf(const char* bytes, size_t count);
 
 // The offset of the first place where pattern (patternLength >= 1) stands
 // whole within bytes, or count when it stands nowhere.

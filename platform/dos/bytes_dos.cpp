@@ -34,23 +34,22 @@ size_t findLastByte(const char* bytes, size_t count, char wanted) {
     return found ? static_cast<size_t>(before - bytes) + 1 : count;
 }
 
-size_t findLoneLineEnd(const char* bytes, size_t count) {
-    // The first CR without its LF, then the first LF without its CR before it.
+size_t findLoneCr(const char* bytes, size_t count) {
     const char* after = bytes;
     size_t left = count;
-    size_t loneCr = count;
     while (left != 0 && scanFor(after, left, '\r')) {
-        if (left == 0 || *after != '\n') {
-            loneCr = static_cast<size_t>(after - bytes) - 1;
-            break;
-        }
+        if (left == 0 || *after != '\n') return static_cast<size_t>(after - bytes) - 1;
     }
-    after = bytes;
-    left = loneCr;
+    return count;
+}
+
+size_t findLoneLf(const char* bytes, size_t count) {
+    const char* after = bytes;
+    size_t left = count;
     while (left != 0 && scanFor(after, left, '\n')) {
         if (after - 1 == bytes || after[-2] != '\r') return static_cast<size_t>(after - bytes) - 1;
     }
-    return loneCr;
+    return count;
 }
 
 size_t findBytes(const char* bytes, size_t count, const char* pattern, size_t patternLength) {

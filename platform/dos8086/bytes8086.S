@@ -48,10 +48,10 @@ findLastByte:
         movw    %di, msp_r12
         ret
 
-/* size_t findLoneLineEnd(const char* bytes, size_t count): the first CR
-   without its LF, then the first LF without its CR before it, below that. */
-        .globl  findLoneLineEnd
-findLoneLineEnd:
+/* size_t findLoneCr(const char* bytes, size_t count): the first CR with no
+   LF directly after it in the block (one at its last byte included). */
+        .globl  findLoneCr
+findLoneCr:
         movw    msp_r12, %di
         movw    msp_r13, %cx
         movw    %cx, %bx                /* BX: where the lone CR is, the count for none */
@@ -64,21 +64,29 @@ findLoneLineEnd:
         je      1b
 2:      leaw    -1(%di), %bx
         subw    msp_r12, %bx
-3:      movw    msp_r12, %di
-        movw    %bx, %cx
+3:      movw    %bx, msp_r12
+        ret
+
+/* size_t findLoneLf(const char* bytes, size_t count): the first LF with no
+   CR directly before it in the block (one at offset 0 included). */
+        .globl  findLoneLf
+findLoneLf:
+        movw    msp_r12, %di
+        movw    msp_r13, %cx
         movb    $10, %al                /* LF */
-4:      jcxz    6f
+1:      jcxz    3f
         repne scasb
-        jne     6f
+        jne     3f
         leaw    -1(%di), %dx            /* the LF */
         cmpw    msp_r12, %dx
-        je      5f                      /* the block's first byte: no CR before it */
+        je      2f                      /* the block's first byte: no CR before it */
         cmpb    $13, -2(%di)
-        je      4b
-5:      subw    msp_r12, %dx
+        je      1b
+2:      subw    msp_r12, %dx
         movw    %dx, msp_r12
         ret
-6:      movw    %bx, msp_r12
+3:      movw    msp_r13, %ax            /* none: the count */
+        movw    %ax, msp_r12
         ret
 
 /* size_t findBytes(const char* bytes, size_t count, const char* pattern,

@@ -84,23 +84,26 @@ size_t findLastByte(const char* bytes, size_t count, char wanted) {
     return count;
 }
 
-size_t findLoneLineEnd(const char* bytes, size_t count) {
+size_t findLoneCr(const char* bytes, size_t count) {
+    // Offset i is marked when a CR stands at i and no LF at i + 1.
+    const Block cr = everyByte('\r');
+    const Block lf = everyByte('\n');
+    return scan(
+        bytes, count, 1,
+        [&](const char* at) { return Marks((loadBlock(at) == cr) & ~(loadBlock(at + 1) == lf)); },
+        [&](const char* at, size_t left) { return at[0] == '\r' && !(left > 1 && at[1] == '\n'); });
+}
+
+size_t findLoneLf(const char* bytes, size_t count) {
     if (count == 0 || bytes[0] == '\n') return 0;
-    // Offset i is marked when a lone CR stands at i or a lone LF at i + 1.
+    // Offset i is marked when an LF stands at i + 1 and no CR at i.
     const Block cr = everyByte('\r');
     const Block lf = everyByte('\n');
     size_t at = scan(
         bytes, count, 1,
-        [&](const char* at) {
-            Marks here = Marks(loadBlock(at) == cr), next = Marks(loadBlock(at + 1) == lf);
-            return Marks((here & ~next) | (next & ~here));
-        },
-        [&](const char* at, size_t left) {
-            bool next = left > 1 && at[1] == '\n';
-            return (at[0] == '\r') != next;
-        });
-    if (at == count) return count;
-    return bytes[at] == '\r' ? at : at + 1;
+        [&](const char* at) { return Marks((loadBlock(at + 1) == lf) & ~(loadBlock(at) == cr)); },
+        [&](const char* at, size_t left) { return left > 1 && at[1] == '\n' && at[0] != '\r'; });
+    return at == count ? count : at + 1;
 }
 
 size_t findBytes(const char* bytes, size_t count, const char* pattern, size_t patternLength) {

@@ -13,10 +13,17 @@ namespace {
 
 size_t orCount(size_t at, const std::string& block) { return at == std::string::npos ? block.size() : at; }
 
-// The first CR without an LF after it or LF without a CR before it.
-size_t loneLineEndReference(const std::string& block) {
+// The first CR without an LF after it, and the first LF without a CR
+// before it.
+size_t loneCrReference(const std::string& block) {
     for (size_t i = 0; i < block.size(); ++i) {
         if (block[i] == '\r' && (i + 1 == block.size() || block[i + 1] != '\n')) return i;
+    }
+    return block.size();
+}
+
+size_t loneLfReference(const std::string& block) {
+    for (size_t i = 0; i < block.size(); ++i) {
         if (block[i] == '\n' && (i == 0 || block[i - 1] != '\r')) return i;
     }
     return block.size();
@@ -40,7 +47,8 @@ TEST(Bytes, SearchesAgreeWithTheLibraryOnRandomBlocks) {
         ASSERT_EQ(findBytes(start, block.size(), pattern.data(), pattern.size()), orCount(block.find(pattern), block));
         ASSERT_EQ(findByte(start, block.size(), pattern[0]), orCount(block.find(pattern[0]), block));
         ASSERT_EQ(findLastByte(start, block.size(), pattern[0]), orCount(block.rfind(pattern[0]), block));
-        ASSERT_EQ(findLoneLineEnd(start, block.size()), loneLineEndReference(block));
+        ASSERT_EQ(findLoneCr(start, block.size()), loneCrReference(block));
+        ASSERT_EQ(findLoneLf(start, block.size()), loneLfReference(block));
         ASSERT_EQ(findLineEnd(start, block.size()), orCount(block.find_first_of("\r\n"), block));
         ASSERT_EQ(findLastLineEnd(start, block.size()), orCount(block.find_last_of("\r\n"), block));
     }
@@ -48,12 +56,15 @@ TEST(Bytes, SearchesAgreeWithTheLibraryOnRandomBlocks) {
 
 TEST(Bytes, EdgeCasesOfTheSearches) {
     const char* text = "\r\n\r\nab\rxx\r";
-    EXPECT_EQ(findLoneLineEnd(text, 10), 6u);       // the first lone CR
-    EXPECT_EQ(findLoneLineEnd(text, 4), 4u);        // every CR has its LF
-    EXPECT_EQ(findLoneLineEnd(text, 3), 2u);        // its LF lies beyond the block
-    EXPECT_EQ(findLoneLineEnd(text + 1, 3), 0u);    // an LF whose CR lies before the block
-    EXPECT_EQ(findLoneLineEnd("a\r\r\n", 4), 1u);  // a CR with a CR LF after it
-    EXPECT_EQ(findLoneLineEnd("ab\n\r", 4), 2u);    // LF CR is two line ends
+    EXPECT_EQ(findLoneCr(text, 10), 6u);         // the first lone CR
+    EXPECT_EQ(findLoneCr(text, 4), 4u);          // every CR has its LF
+    EXPECT_EQ(findLoneCr(text, 3), 2u);          // its LF lies beyond the block
+    EXPECT_EQ(findLoneLf(text, 10), 10u);        // every LF has its CR
+    EXPECT_EQ(findLoneLf(text + 1, 3), 0u);      // an LF whose CR lies before the block
+    EXPECT_EQ(findLoneCr("a\r\r\n", 4), 1u);    // a CR with a CR LF after it
+    EXPECT_EQ(findLoneLf("ab\n\r", 4), 2u);      // LF CR is two line ends
+    EXPECT_EQ(findLoneCr("ab\n\r", 4), 3u);
+    EXPECT_EQ(findLoneLf("\r\nx\n", 4), 3u);
     EXPECT_EQ(findByte(text, 0, '\r'), 0u);
     EXPECT_EQ(findLastByte(text, 0, '\r'), 0u);
     EXPECT_EQ(findLastByte(text, 9, '\r'), 6u);

@@ -28,9 +28,15 @@ size_t lastByte(const char* bytes, size_t count, char wanted) {
     return count;
 }
 
-size_t loneLineEnd(const char* bytes, size_t count) {
+size_t loneCr(const char* bytes, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         if (bytes[i] == '\r' && (i + 1 == count || bytes[i + 1] != '\n')) return i;
+    }
+    return count;
+}
+
+size_t loneLf(const char* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
         if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) return i;
     }
     return count;
@@ -95,7 +101,8 @@ bool roundFails(unsigned round) {
     if (findLastByte(block, count, pattern[0]) != lastByte(block, count, pattern[0])) {
         return failed(round, "findLastByte");
     }
-    if (findLoneLineEnd(block, count) != loneLineEnd(block, count)) return failed(round, "findLoneLineEnd");
+    if (findLoneCr(block, count) != loneCr(block, count)) return failed(round, "findLoneCr");
+    if (findLoneLf(block, count) != loneLf(block, count)) return failed(round, "findLoneLf");
     if (findBytes(block, count, pattern, length) != firstPlace(block, count, pattern, length)) {
         return failed(round, "findBytes");
     }
