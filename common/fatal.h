@@ -6,7 +6,8 @@
 // where NNN is the error number, KKKK the kind of file operation that failed
 // and CCCC how many file operations the run had made up to and including it
 // (both hexadecimal), and ends the process with the error number as its exit
-// code; a number that exit code cannot carry (0, 1, above 254) is 199. Before the process ends the platform gives back the program's locks,
+// code; a number that exit code cannot carry (0, 1, above 254) is 199.
+// Before the process ends the platform gives back the program's locks,
 // closes its files and deletes a copy marked incomplete (dosExit,
 // dosMarkIncomplete); every other file stays as it is.
 #pragma once

@@ -212,9 +212,10 @@ void copyBackPass() {
 // and the target's name as the command line gave it, written when the
 // filter pass is complete; then CR LF, written and closed before the
 // target is emptied. Up to the CR LF it is written as KRV_hhhh.TMP (hhhh
-// from the target's name, see makeStagingName) and renamed. What follows the Ctrl-Z is no text: the copy back,
-// TYPE and COPY stop at it. So a KRV_COOL.TMP a cut-off run left says what
-// it is, on every file system, with no attribute:
+// from the target's name, see makeStagingName) and renamed. What follows
+// the Ctrl-Z is no text: the copy back, TYPE and COPY stop at it. So a
+// KRV_COOL.TMP a cut-off run left says what it is, on every file system,
+// with no attribute:
 //   - no Ctrl-Z: a filter pass cut off, its target whole;
 //   - a name without CR LF: a complete filter pass, its target whole;
 //   - a name and CR LF: from the copy back of that target, which may hold
