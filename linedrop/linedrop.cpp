@@ -45,18 +45,17 @@ size_t findDropText(const char* chars, size_t count) {
     return findBytes(chars, count, run.dropText.chars, run.dropText.length);
 }
 
-// Where the next line ends stand in the block of whole lines being
-// filtered, each kind found once: every scan goes on from where the last
-// one of its kind stopped, so each byte is looked at a bounded number of
-// times whatever the line ends. (A file of lone LFs, or of lone CRs, would
-// otherwise have the rest of the block scanned for the other kind at every
-// line.) The places asked about only grow.
+// Where the next CR and LF stand in the block of whole lines being
+// filtered, each found once: a scan for one goes on only from where the
+// last one of its kind stopped, so each byte is looked at a bounded number
+// of times whatever the line ends. (A file of lone LFs would otherwise have
+// the rest of the block scanned for a CR at every line, and one of lone
+// CRs for an LF.) The places asked about only grow.
 struct LineEnds {
     const char* chars;
     size_t count;
-    size_t cr;      // the first CR at or after the last place asked about, or count
-    size_t lf;      // the first LF there, or count
-    size_t loneCr;  // the first CR without its LF there, or count
+    size_t cr;  // the first CR at or after the last place asked about, or count
+    size_t lf;  // the first LF there, or count
 };
 
 void startLineEnds(LineEnds& ends, const char* chars, size_t count) {
@@ -64,7 +63,6 @@ void startLineEnds(LineEnds& ends, const char* chars, size_t count) {
     ends.count = count;
     ends.cr = findByte(chars, count, '\r');
     ends.lf = findByte(chars, count, '\n');
-    ends.loneCr = findLoneCr(chars, count);
 }
 
 // The first CR or LF at or after from.
@@ -74,14 +72,12 @@ size_t nextLineEnd(LineEnds& ends, size_t from) {
     return ends.cr < ends.lf ? ends.cr : ends.lf;
 }
 
-// The first line end in [from, end) that is not CR LF, or end; from is a
-// line's start, so an LF there is one alone. The next LF, known already,
-// spares most scans for a lone one: there is none before it, and it is
-// the answer when no CR stands before it.
-size_t nextLoneLineEnd(LineEnds& ends, size_t from, size_t end) {
-    if (ends.loneCr < from) ends.loneCr = from + findLoneCr(ends.chars + from, ends.count - from);
+// The first LF in [from, bound) without its CR, or bound; from is a line's
+// start, so an LF there is one alone. The next LF, known already, spares
+// most scans: there is none before it, and it is the answer when no CR
+// stands before it.
+size_t nextLoneLf(LineEnds& ends, size_t from, size_t bound) {
     if (ends.lf < from) ends.lf = from + findByte(ends.chars + from, ends.count - from, '\n');
-    size_t bound = ends.loneCr < end ? ends.loneCr : end;
     if (ends.lf >= bound) return bound;
     if (ends.lf == from || ends.chars[ends.lf - 1] != '\r') return ends.lf;
     size_t after = ends.lf + 1;
@@ -90,13 +86,15 @@ size_t nextLoneLineEnd(LineEnds& ends, size_t from, size_t end) {
 
 // Writes the whole lines in [start, end) of the block to the temporary
 // file, each line end (a lone CR or LF) as CR LF, and an unended last line
-// with one.
+// with one. The first lone CR is looked for once, and again only past it.
 void writeKeptLines(LineEnds& ends, size_t start, size_t end) {
     if (start == end) return;
     const char* chars = ends.chars;
     const bool unended = chars[end - 1] != '\r' && chars[end - 1] != '\n';
+    size_t loneCr = start + findLoneCr(chars + start, end - start);
     for (;;) {
-        size_t lone = nextLoneLineEnd(ends, start, end);
+        if (loneCr < start) loneCr = start + findLoneCr(chars + start, end - start);
+        size_t lone = nextLoneLf(ends, start, loneCr);
         if (lone == end) break;
         textWrite(run.temporary, chars + start, lone - start);
         textWriteLineEnd(run.temporary);

@@ -1,6 +1,8 @@
 // Runs one DOS job in the DOSBox-X of the npm package emulators, headless
 // under Node, on an emulated CPU of the given type:
 //     node run.js JOB-DIRECTORY PROGRAM-DIRECTORY CPUTYPE SECONDS [KEYS]
+// at 20000 cycles, or at DOSBOXX_CYCLES ("fixed 240": an XT, for the XT
+// benchmark).
 // KEYS, "FILE,MILLISECONDS,KEY...", types the keys (so far ctrl-pause,
 // Ctrl-Break) that long after FILE shows on C:.
 // The job's files become C: and the programs' files D: (both copied into
@@ -102,7 +104,7 @@ function namesIn(tree, prefix, names) {
 
 const config = [
     "[sdl]", "output=surface", "[dosbox]", "machine=svga_s3", "memsize=16",
-    "[cpu]", "core=normal", "cputype=" + cputype, "cycles=fixed 20000",
+    "[cpu]", "core=normal", "cputype=" + cputype, "cycles=" + (process.env.DOSBOXX_CYCLES || "fixed 20000"),
     // No sound: Node has no audio output for the emulator's mixer.
     "[mixer]", "nosound=true", "[sblaster]", "sbtype=none", "[gus]", "gus=false",
     "[speaker]", "pcspeaker=false", "tandy=off", "[midi]", "mpu401=none", "mididevice=none",
