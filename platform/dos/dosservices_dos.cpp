@@ -311,10 +311,28 @@ size_t dosCommandTail(char* tail, size_t capacity) {
     return length;
 }
 
+namespace {
+
+// Where the entry after the last one read starts. Callers walk the entries
+// in order, and each walk from the block's start again, a byte at a time
+// through far-memory calls, took a third of a second on an XT.
+struct EnvironmentCursor {
+    size_t index;
+    uint16_t offset;
+};
+EnvironmentCursor nextEntry = {0, 0};
+
+}  // namespace
+
 bool dosEnvironmentEntry(size_t index, char* entry, size_t capacity, size_t* length) {
     const uint16_t environment = peekWord(dataSegment(), pspEnvironmentSegment);
+    size_t at = 0;
     uint16_t offset = 0;
-    for (size_t i = 0; i < index; ++i) {
+    if (index >= nextEntry.index) {
+        at = nextEntry.index;
+        offset = nextEntry.offset;
+    }
+    for (; at < index; ++at) {
         if (peekByte(environment, offset) == 0) return false;
         while (peekByte(environment, offset) != 0) ++offset;
         ++offset;
@@ -324,6 +342,7 @@ bool dosEnvironmentEntry(size_t index, char* entry, size_t capacity, size_t* len
     for (char c; (c = static_cast<char>(peekByte(environment, offset))) != '\0'; ++offset) {
         if (n < capacity) entry[n++] = c;
     }
+    nextEntry = {index + 1, static_cast<uint16_t>(offset + 1)};
     *length = n;
     return true;
 }
