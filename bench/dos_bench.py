@@ -25,12 +25,13 @@ import subprocess
 import sys
 import tempfile
 
+from dosresults import check_outputs, emulated_seconds
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "data")
 DROP = "NUKEDFILE"
 RUNS = 5
 BUILDS = ("386", "8086")  # the names the programs get on D:, LI386.COM and so on
-PIT_HZ = 1193182
 LINE_ENDS = (("CRLF", b"\r\n"), ("LF", b"\n"), ("CR", b"\r"))
 
 
@@ -127,14 +128,8 @@ def main():
             subprocess.run(["dosbox", "-conf", config], cwd=home, env=environment, stdout=log, stderr=log)
         if not os.path.exists(os.path.join(drive, "DONE.TXT")):
             sys.exit("DOSBox did not finish; see " + home)
-        for name, data in expected.items():
-            with open(os.path.join(drive, name), "rb") as f:
-                if f.read() != data:
-                    sys.exit("wrong output: " + name)
-        with open(os.path.join(drive, "T.TXT")) as f:
-            stamps = [(int(t, 16), int(c, 16) or 65536) for t, c in (line.split() for line in f if line.strip())]
-        seconds = [((t2 - t1) * 65536 + c1 - c2) / PIT_HZ
-                   for (t1, c1), (t2, c2) in zip(stamps[0::2], stamps[1::2])]
+        check_outputs(drive, expected)
+        seconds = emulated_seconds(drive)
         print("| MiB | build | LINEDROP.COM | bare I/O, 16 KiB blocks | ratio "
               "| UPRESUME.COM | bare 2048-byte copy | ratio |")
         print("|---|---|---|---|---|---|---|---|")

@@ -24,10 +24,11 @@ import subprocess
 import sys
 import tempfile
 
+from dosresults import check_outputs, emulated_seconds
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 RUNNER = os.path.join(HERE, "..", "tests", "dos", "dosboxx")
 DROP = "NUKED"
-PIT_HZ = 1193182
 
 
 def file_list(size, every):
@@ -110,13 +111,8 @@ def main():
         environment = dict(os.environ, DOSBOXX_CYCLES="fixed 240")
         subprocess.run(["node", "run.js", drive, d, "8086", "1200"], cwd=RUNNER, env=environment, check=True,
                        stdout=subprocess.DEVNULL)
-        for name, data in expected.items():
-            with open(os.path.join(drive, name), "rb") as f:
-                if f.read() != data:
-                    sys.exit("wrong output: " + name)
-        with open(os.path.join(drive, "T.TXT")) as f:
-            stamps = [(int(t, 16), int(c, 16) or 65536) for t, c in (line.split() for line in f if line.strip())]
-        seconds = [((t2 - t1) * 65536 + c1 - c2) / PIT_HZ for (t1, c1), (t2, c2) in zip(stamps[0::2], stamps[1::2])]
+        check_outputs(drive, expected)
+        seconds = emulated_seconds(drive)
         print("| job (XT) | program | least work | ratio |")
         print("|---|---|---|---|")
         for k, (name, _, _, _) in enumerate(cases):
