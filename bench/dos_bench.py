@@ -134,26 +134,26 @@ def main():
               "| UPRESUME.COM | bare 2048-byte copy | ratio |")
         print("|---|---|---|---|---|---|---|---|")
         at = 0
+
+        def medians(timings):
+            """The next RUNS rounds of each build, timings readings a round: the
+            medians of each reading, for each build."""
+            nonlocal at
+            rounds = [seconds[at + timings * r: at + timings * (r + 1)] for r in range(RUNS * len(BUILDS))]
+            at += timings * RUNS * len(BUILDS)
+            return [[statistics.median(run[k] for run in rounds[b::len(BUILDS)]) for k in range(timings)]
+                    for b in range(len(BUILDS))]
+
         for mib in sizes:
-            runs = [seconds[at + 4 * r: at + 4 * r + 4] for r in range(RUNS * len(BUILDS))]
-            at += 4 * RUNS * len(BUILDS)
-            for b, suffix in enumerate(BUILDS):
-                mine = runs[b::len(BUILDS)]
-                medians = [statistics.median(run[k] for run in mine) for k in range(4)]
+            for suffix, m in zip(BUILDS, medians(4)):
                 print("| %d | %s | %.3f s | %.3f s | %.2fx | %.3f s | %.3f s | %.3fx |" % (
-                    mib, suffix, medians[0], medians[1], medians[0] / medians[1], medians[2], medians[3],
-                    medians[2] / medians[3]))
+                    mib, suffix, m[0], m[1], m[0] / m[1], m[2], m[3], m[2] / m[3]))
         print()
         print("| line ends (%d MiB) | build | LINEDROP.COM | bare I/O, 16 KiB blocks | ratio |" % sizes[0])
         print("|---|---|---|---|---|")
         for kind, _ in LINE_ENDS:
-            runs = [seconds[at + 2 * r: at + 2 * r + 2] for r in range(RUNS * len(BUILDS))]
-            at += 2 * RUNS * len(BUILDS)
-            for b, suffix in enumerate(BUILDS):
-                mine = runs[b::len(BUILDS)]
-                medians = [statistics.median(run[k] for run in mine) for k in range(2)]
-                print("| %s | %s | %.3f s | %.3f s | %.2fx |" % (
-                    kind, suffix, medians[0], medians[1], medians[0] / medians[1]))
+            for suffix, m in zip(BUILDS, medians(2)):
+                print("| %s | %s | %.3f s | %.3f s | %.2fx |" % (kind, suffix, m[0], m[1], m[0] / m[1]))
     finally:
         if not os.environ.get("BENCH_KEEP"):
             shutil.rmtree(work, ignore_errors=True)

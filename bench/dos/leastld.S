@@ -37,12 +37,7 @@ _start:
         movw    %ax, temporaryHandle
 
 2:      movw    fileHandle, %bx         /* the filter pass */
-        movw    $0x3F00, %ax
-        movw    $blockSize, %cx
-        movw    $buffer, %dx
-        int     $0x21
-        jc      fail
-        testw   %ax, %ax
+        call    readBlock
         jz      3f
         movw    %ax, %bp                /* BP: the block's size */
         movb    dropByte, %al
@@ -82,12 +77,7 @@ _start:
         jc      fail
 
 4:      movw    temporaryHandle, %bx    /* the copy back */
-        movw    $0x3F00, %ax
-        movw    $blockSize, %cx
-        movw    $buffer, %dx
-        int     $0x21
-        jc      fail
-        testw   %ax, %ax
+        call    readBlock
         jz      5f
         movw    %ax, %cx
         movw    fileHandle, %bx
@@ -110,6 +100,17 @@ _start:
         int     $0x21
 fail:   movw    $0x4C01, %ax
         int     $0x21
+
+/* A block from handle BX into the buffer: its size in AX, ZF set at the
+   file's end. */
+readBlock:
+        movw    $0x3F00, %ax
+        movw    $blockSize, %cx
+        movw    $buffer, %dx
+        int     $0x21
+        jc      fail
+        testw   %ax, %ax
+        ret
 
 /* Every place of AL in the block: repne scasb, once more after each. */
 scanBlock:
