@@ -3,7 +3,7 @@
 #   bench/run.sh              both Linux benchmarks, at their default sizes
 #   bench/run.sh linedrop [MIB ...] / bench/run.sh upresume [MIB ...]
 #   bench/run.sh dos [MIB ...]  the .COM programs inside DOSBox (needs dosbox)
-#   bench/run.sh xt             the 8086 images on an emulated PC XT (DOSBox-X
+#   bench/run.sh xt [CASE ...]  the 8086 images on an emulated PC XT (DOSBox-X
 #                               under Node: scripts/install-deps.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,5 +23,5 @@ if [ "$which" = dos ]; then
   python3 "$root/bench/dos_bench.py" "$build/dos" "$build/dos8086" "$@"
 fi
 if [ "$which" = xt ]; then
-  python3 "$root/bench/xt_bench.py" "$build/dos8086" "$build/dos"
+  python3 "$root/bench/xt_bench.py" "$build/dos8086" "$build/dos" "$@"
 fi

@@ -2,7 +2,9 @@
 """Times the release's 8086 images on an emulated PC XT against programs
 that do only the least work each job needs.
 
-Usage: xt_bench.py DOS8086_PROGRAMS_DIR DOS_TOOLS_DIR
+Usage: xt_bench.py DOS8086_PROGRAMS_DIR DOS_TOOLS_DIR [CASE ...]
+(CASE: a linedrop case's tag, L200 L1M ALL CR LF LFKEEP LONG, or UP for
+upresume's; all of them when none is named)
 
 DOSBox-X (tests/dos/dosboxx/run.js, under Node) at cputype=8086 and
 cycles=fixed 240, its own setting for a 4.77 MHz 8088, runs every job
@@ -44,6 +46,17 @@ def file_list(size, every):
     return b"".join(lines)
 
 
+def long_lines(size, length, every):
+    """About size bytes of CR LF lines of length bytes, every every-th one
+    holding the drop text."""
+    lines = []
+    while sum(len(line) for line in lines) < size:
+        i = len(lines)
+        text = b"LONG%03d " % i + (DROP.encode() if i % every == 0 else b"") + b"x" * length
+        lines.append(text[:length] + b"\r\n")
+    return b"".join(lines)
+
+
 def kept_of(data, drop):
     ends = data.replace(b"\r\n", b"\n").replace(b"\r", b"\n").split(b"\n")[:-1]
     return b"".join(line + b"\r\n" for line in ends if drop.encode() not in line)
@@ -51,6 +64,7 @@ def kept_of(data, drop):
 
 def main():
     programs, tools = sys.argv[1:3]
+    wanted = set(sys.argv[3:])
     work = tempfile.mkdtemp(prefix="krvxt.")
     try:
         drive, d = os.path.join(work, "c"), os.path.join(work, "d")
@@ -70,7 +84,10 @@ def main():
             ("200 KiB, lone CR line ends", "CR", list200.replace(b"\r\n", b"\r"), DROP),
             ("200 KiB, lone LF line ends", "LF", list200.replace(b"\r\n", b"\n"), DROP),
             ("200 KiB, lone LF line ends, nothing dropped", "LFKEEP", list200.replace(b"\r\n", b"\n"), "ZZZ"),
+            ("200 KiB, lines of 20 KiB, 1 in 4 dropped", "LONG", long_lines(200 << 10, 20 << 10, 4), DROP),
         ]
+        if wanted:
+            cases = [case for case in cases if case[1] in wanted]
         batch = ["@echo off", "set PCBDRIVE=C:", "set PCBDIR=\\PCB", "set PCBNODE=1", "D:\\TICKS86 MODE2"]
         expected = {}
 
@@ -85,6 +102,7 @@ def main():
                 timed(program)
                 batch.append("ren WORK.TXT %s.%s" % (tag, output))
                 expected["%s.%s" % (tag, output)] = kept_of(data, drop) if output == "P" else data
+        upresume = not wanted or "UP" in wanted
         upload = bytes((i * 7 + i // 251) & 0xFF for i in range(1 << 20))
         with open(os.path.join(drive, "UP", "A.ZIP"), "wb") as f:
             f.write(upload)
@@ -98,13 +116,14 @@ def main():
             f.write(b"E %d 38400 bps 3324 cps 0 errors 6 1024 C:\\UP\\A.ZIP 1177\r\n" % len(upload))
         with open(os.path.join(drive, "PCB", "DONE.LOG"), "wb") as f:
             f.write(b"Z %d 38400 bps 3324 cps 0 errors 6 1024 C:\\UP\\A.ZIP 1177\r\n" % len(upload))
-        for log in ("BROKEN", "DONE"):
-            batch += ["echo Node 1> PCB\\CONFKRV.1", "set DSZLOG=%s.LOG" % log]
-            timed("D:\\UPRESUME NODE1.CFG")
-        timed("D:\\LEASTUP UP\\A.ZIP RESUME\\B.ZIP")
-        expected["RESUME/A.ZIP"] = upload
-        expected["RESUME/B.ZIP"] = upload
-        expected["PCB/RESCUE.LOG"] = b"JOHN DOE".ljust(25) + b" A.ZIP %d C:\\UP\\A.ZIP Node 1\r\n" % len(upload)
+        if upresume:
+            for log in ("BROKEN", "DONE"):
+                batch += ["echo Node 1> PCB\\CONFKRV.1", "set DSZLOG=%s.LOG" % log]
+                timed("D:\\UPRESUME NODE1.CFG")
+            timed("D:\\LEASTUP UP\\A.ZIP RESUME\\B.ZIP")
+            expected["RESUME/A.ZIP"] = upload
+            expected["RESUME/B.ZIP"] = upload
+            expected["PCB/RESCUE.LOG"] = b"JOHN DOE".ljust(25) + b" A.ZIP %d C:\\UP\\A.ZIP Node 1\r\n" % len(upload)
         batch += ["D:\\TICKS86 DUMP", "echo done> DONE.TXT"]
         with open(os.path.join(drive, "RUN.BAT"), "wb") as f:
             f.write("\r\n".join(batch).encode() + b"\r\n")
@@ -118,6 +137,8 @@ def main():
         for k, (name, _, _, _) in enumerate(cases):
             mine, least = seconds[2 * k], seconds[2 * k + 1]
             print("| linedrop, %s | %.2f s | %.2f s | %.2f |" % (name, mine, least, mine / least))
+        if not upresume:
+            return
         rescue, nothing, copy = seconds[2 * len(cases):]
         print("| upresume, 1 MiB rescue | %.2f s | %.3f s | %.1f |" % (rescue, copy, rescue / copy))
         print("| upresume, nothing to rescue | %.2f s | | |" % nothing)

@@ -22,6 +22,7 @@ void startFile(TextFile& file, DosHandle handle, TextMode mode, bool standardHan
     file.end = 0;
     file.flushed = 0;
     file.windowAt = 0;
+    file.spanEnd = textNoSpan;
     file.tailEnd = 0;
 }
 
@@ -127,8 +128,15 @@ void textSeekRead(TextFile& file, uint64_t position) {
     checkIo(operationSeek, dosSeek(file.handle, static_cast<int64_t>(position), dosFromStart, &reached));
     file.textEnded = false;
     file.windowAt = reached;
+    file.spanEnd = textNoSpan;
     file.start = 0;
     file.end = 0;
+}
+
+void textReadSpan(TextFile& file, uint64_t position, uint64_t length) {
+    textSeekRead(file, position);
+    file.spanEnd = file.windowAt + length;
+    file.textEnded = length == 0;
 }
 
 void textCreate(TextFile& file, const TextLine& name) {
@@ -221,8 +229,17 @@ void textFill(TextFile& file) {
         file.start = 0;
     }
     if (file.end == textBufferSize) return;
+    size_t room = textBufferSize - file.end;
+    const uint64_t readAt = file.windowAt + file.end;
+    const bool inSpan = file.spanEnd != textNoSpan;
+    if (inSpan && file.spanEnd - readAt < room) room = static_cast<size_t>(file.spanEnd - readAt);
     size_t got;
-    checkIo(operationRead, dosRead(file.handle, file.buffer + file.end, textBufferSize - file.end, &got));
+    checkIo(operationRead, dosRead(file.handle, file.buffer + file.end, room, &got));
+    if (inSpan) {
+        if (got == 0 || readAt + got == file.spanEnd) file.textEnded = true;
+        file.end += got;
+        return;
+    }
     size_t mark = findByte(file.buffer + file.end, got, ctrlZ);
     if (got == 0 || mark < got) file.textEnded = true;
     file.end += mark;
@@ -253,11 +270,12 @@ void textReadLine(TextFile& file, TextLine& line) {
 
 void textWrite(TextFile& file, const char* chars, size_t count) {
     requireMode(file, textWriting);
+    if (count >= textDirectWriteSize) {
+        textFlush(file);
+        writeOut(file, chars, count);
+        return;
+    }
     while (count > 0) {
-        if (file.end == 0 && count >= textBufferSize) {
-            writeOut(file, chars, count);
-            break;
-        }
         size_t room = textBufferSize - file.end;
         size_t take = count < room ? count : room;
         moveBytes(file.buffer + file.end, chars, take);
@@ -289,11 +307,11 @@ void textCommit(TextFile& file) {
     checkIo(operationClose, dosCommit(file.handle));
 }
 
-void textReadFromStart(TextFile& file) {
+void textReadFromStart(TextFile& file, uint64_t length) {
     requireMode(file, textWriting);
     textFlush(file);
     file.mode = textReading;
-    textSeekRead(file, 0);
+    textReadSpan(file, 0, length);
 }
 
 void textDelete(const TextLine& name) { checkIo(operationDelete, dosDelete(name.chars, name.length)); }

@@ -34,6 +34,7 @@ struct TextFile {
     size_t end;         // writing: the pending bytes are buffer[0, end)
     uint64_t flushed;   // writing: bytes already handed to the file
     uint64_t windowAt;  // reading: the file offset of buffer[0]
+    uint64_t spanEnd;   // reading: where a span the reader named ends (textReadSpan), or textNoSpan
     uint64_t tailEnd;   // appending: where the file ended before it was cut at a Ctrl-Z
     char buffer[textBufferSize];
 };
@@ -43,6 +44,11 @@ void textOpenRead(TextFile& file, const TextLine& name);
 // Where in the file the window starts, and reading again from there.
 uint64_t textReadPosition(const TextFile& file);
 void textSeekRead(TextFile& file, uint64_t position);
+// Reading the length bytes from position on as the whole text, for a
+// reader that knows where its text ends: no Ctrl-Z is looked for in them.
+// (The text ends sooner where the file does.) textSeekRead ends the span.
+const uint64_t textNoSpan = ~static_cast<uint64_t>(0);
+void textReadSpan(TextFile& file, uint64_t position, uint64_t length);
 // Creates a file, or empties an existing one, for writing.
 void textCreate(TextFile& file, const TextLine& name);
 // Creates a file for appending (as textAppend) only if none exists under
@@ -100,6 +106,10 @@ inline void textConsume(TextFile& file, size_t count) { file.start += count; }
 // (nothing when the buffer is full or the text has ended).
 void textFill(TextFile& file);
 
+// Writes count bytes: a few are gathered in the buffer, and a block of
+// textDirectWriteSize or more goes out from where it stands, after what is
+// pending (a DOS write costs about what moving that many bytes does).
+const size_t textDirectWriteSize = 256;
 void textWrite(TextFile& file, const char* chars, size_t count);
 void textWriteLineEnd(TextFile& file);
 // Writes the line's characters and CR LF.
@@ -108,9 +118,9 @@ void textFlush(TextFile& file);
 // Writes what is pending and brings the file's size to the disk's directory
 // (as a close does), the file still open for writing.
 void textCommit(TextFile& file);
-// Reads a file being written from its start, through the same handle, as
-// a text that ends at its first Ctrl-Z: what is pending is written first.
-void textReadFromStart(TextFile& file);
+// Reads the first length bytes of a file being written, through the same
+// handle, as its text (textReadSpan): what is pending is written first.
+void textReadFromStart(TextFile& file, uint64_t length);
 // How many bytes have been written to the file, pending ones included.
 uint64_t textWritten(const TextFile& file);
 

@@ -34,7 +34,8 @@ struct DropRun {
     TextLine dropText;
     FileLock targetLock;
     TextLine leftoverOwner;   // the file a KRV_COOL.TMP left before belongs to
-    uint64_t temporarySize;   // what this run wrote to KRV_COOL.TMP
+    uint64_t keptSize;        // the kept lines this run wrote to KRV_COOL.TMP
+    uint64_t temporarySize;   // and with the trailer's Ctrl-Z and name
     TextFile target;
     TextFile temporary;
 };
@@ -135,45 +136,55 @@ void skipLineFeed() {
     if (!textAtEnd(run.target) && textUnread(run.target)[0] == '\n') textConsume(run.target, 1);
 }
 
-// Passes over a line that fills the whole buffer, up to and past its line
-// end, writing it to the temporary file with CR LF when write is set.
-// Without write, tells whether the drop text stands in it.
-bool passLongLine(bool write) {
+// Reads through a line that fills the whole buffer (the window holds no
+// line end), up to and past its line end: whether the drop text stands in
+// it. *lineEndAt: where its line end, or the end of the text, stands.
+bool passLongLine(uint64_t* lineEndAt) {
     TextFile& in = run.target;
     const size_t overlap = run.dropText.length - 1;  // a match may straddle two fills
-    bool holdsDropText = false;
+    bool holdsDropText = findDropText(textUnread(in), textBufferSize) < textBufferSize;
     for (;;) {
-        const char* chars = textUnread(in);
         size_t count = textUnreadCount(in);
+        textConsume(in, count > overlap ? count - overlap : 0);
+        textFill(in);
+        const char* chars = textUnread(in);
+        count = textUnreadCount(in);
         size_t lineEnd = findLineEnd(chars, count);
         bool lineEnds = lineEnd < count || textWindowEndsText(in);
         size_t searched = lineEnds ? lineEnd : count;
-        if (!write && !holdsDropText) holdsDropText = findDropText(chars, searched) < searched;
+        if (!holdsDropText) holdsDropText = findDropText(chars, searched) < searched;
         if (lineEnds) {
-            if (write) {
-                textWrite(run.temporary, chars, lineEnd);
-                textWriteLineEnd(run.temporary);
-            }
+            *lineEndAt = textReadPosition(in) + lineEnd;
             textConsume(in, lineEnd < count ? lineEnd + 1 : count);
             if (lineEnd < count && chars[lineEnd] == '\r') skipLineFeed();
             return holdsDropText;
         }
-        size_t passed = count > overlap ? count - overlap : 0;
-        if (write) textWrite(run.temporary, chars, passed);
-        textConsume(in, passed);
-        textFill(in);
+    }
+}
+
+// Writes the text of from's window, and of every fill after it, to to.
+void copyThrough(TextFile& from, TextFile& to) {
+    while (!textAtEnd(from)) {
+        size_t count = textUnreadCount(from);
+        textWrite(to, textUnread(from), count);
+        textConsume(from, count);
     }
 }
 
 // A line too long for the buffer is read through once to learn whether it
-// is dropped, and a kept one once more to copy it. Nothing written to the
-// temporary file is ever taken back: DOSBox's disk-image drives do not cut
-// a file short, and would leave what was taken back in it.
+// is dropped, and a kept one once more, as a span of known length, to copy
+// it. Nothing written to the temporary file is ever taken back: DOSBox's
+// disk-image drives do not cut a file short, and would leave what was
+// taken back in it.
 void filterLongLine() {
     const uint64_t lineStart = textReadPosition(run.target);
-    if (passLongLine(false)) return;
-    textSeekRead(run.target, lineStart);
-    passLongLine(true);
+    uint64_t lineEndAt;
+    if (passLongLine(&lineEndAt)) return;
+    const uint64_t nextLine = textReadPosition(run.target);
+    textReadSpan(run.target, lineStart, lineEndAt - lineStart);
+    copyThrough(run.target, run.temporary);
+    textWriteLineEnd(run.temporary);
+    textSeekRead(run.target, nextLine);
 }
 
 // The whole lines at the front of the window (up to its last CR or LF, or
@@ -194,15 +205,6 @@ void filterPass() {
         } else {
             textFill(in);
         }
-    }
-}
-
-void copyBackPass() {
-    TextFile& from = run.temporary;
-    while (!textAtEnd(from)) {
-        size_t count = textUnreadCount(from);
-        textWrite(run.target, textUnread(from), count);
-        textConsume(from, count);
     }
 }
 
@@ -311,11 +313,11 @@ Agreement compareTargetWithKeptLines() {
 void emptyAndCopyBack(bool temporaryOpen) {
     textEmpty(run.target, run.targetName);
     if (temporaryOpen) {
-        textReadFromStart(run.temporary);
+        textReadFromStart(run.temporary, run.keptSize);
     } else {
         textOpenRead(run.temporary, run.temporaryName);
     }
-    copyBackPass();
+    copyThrough(run.temporary, run.target);
     textClose(run.target);
     textClose(run.temporary);
 }
@@ -384,6 +386,7 @@ void startStaging() {
 
 // Ends the kept lines with their Ctrl-Z and the target's name.
 void writeTrailer() {
+    run.keptSize = textWritten(run.temporary);
     textWrite(run.temporary, &ctrlZ, 1);
     textWrite(run.temporary, run.targetName.chars, run.targetName.length);
     run.temporarySize = textWritten(run.temporary);

@@ -25,7 +25,7 @@ const std::string program = LINEDROP_FAULTS_PATH;
 std::string fileList(int lines) {
     std::string bytes;
     for (int i = 0; i < lines; ++i) {
-        bytes += "FILE" + std::to_string(i) + ".ZIP  " + std::string(i % 90, 'd') + (i % 7 == 0 ? " OLD" : "") + "\r\n";
+        bytes += "FILE" + std::to_string(i) + ".ZIP  " + std::string(i % 30, 'd') + (i % 7 == 0 ? " OLD" : "") + "\r\n";
     }
     return bytes;
 }
@@ -33,11 +33,13 @@ std::string fileList(int lines) {
 // Smaller than one buffer: each pass writes once, when its file is completed.
 std::string smallList() { return fileList(100); }
 
-// Both passes write through the buffer several times, and a dropped line
-// longer than two buffers is taken back from the temporary file.
+// Both passes write through the buffer several times; a dropped line longer
+// than two buffers is read through, and a kept one over a buffer is read
+// twice.
 std::string bigList() {
     const std::string list = fileList(3000);
-    return list + std::string(textBufferSize * 5 / 2, 'L') + " OLD\r\n" + list + "last";
+    return list + std::string(textBufferSize * 5 / 2, 'L') + " OLD\r\n" + list +
+           std::string(textBufferSize * 3 / 2, 'K') + "\r\nlast";
 }
 
 TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
