@@ -5,6 +5,7 @@
 #   bench/run.sh dos [MIB ...]  the .COM programs inside DOSBox (needs dosbox)
 #   bench/run.sh xt [CASE ...]  the 8086 images on an emulated PC XT (DOSBox-X
 #                               under Node: scripts/install-deps.sh)
+#   bench/run.sh xtprofile [CASE ...]  where the XT's time goes in each job
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
@@ -21,6 +22,9 @@ if [ "$which" = both ] || [ "$which" = upresume ]; then
 fi
 if [ "$which" = dos ]; then
   python3 "$root/bench/dos_bench.py" "$build/dos" "$build/dos8086" "$@"
+fi
+if [ "$which" = xtprofile ]; then
+  python3 "$root/bench/xt_bench.py" --profile "$build/dos8086" "$build/dos" "$@"
 fi
 if [ "$which" = xt ]; then
   python3 "$root/bench/xt_bench.py" "$build/dos8086" "$build/dos" "$@"

@@ -2,9 +2,11 @@
 """Times the release's 8086 images on an emulated PC XT against programs
 that do only the least work each job needs.
 
-Usage: xt_bench.py DOS8086_PROGRAMS_DIR DOS_TOOLS_DIR [CASE ...]
+Usage: xt_bench.py [--profile] DOS8086_PROGRAMS_DIR DOS_TOOLS_DIR [CASE ...]
 (CASE: a linedrop case's tag, L200 L1M ALL CR LF LFKEEP LONG, or UP for
 upresume's; all of them when none is named)
+--profile runs each of the release's jobs under PROF86.COM instead, and
+prints where its time went, by the routines of its image's symbols.
 
 DOSBox-X (tests/dos/dosboxx/run.js, under Node) at cputype=8086 and
 cycles=fixed 240, its own setting for a 4.77 MHz 8088, runs every job
@@ -20,6 +22,7 @@ emulated time, so these are the programs' own CPU costs, which on a real
 XT come on top of the disk's. Every output is checked byte for byte; the
 times and ratios are printed as a Markdown table.
 """
+import bisect
 import os
 import shutil
 import subprocess
@@ -62,9 +65,37 @@ def kept_of(data, drop):
     return b"".join(line + b"\r\n" for line in ends if drop.encode() not in line)
 
 
+def print_profile(title, counts_file, elf):
+    """The routines that PROF86.COM found running, busiest first."""
+    with open(counts_file, "rb") as f:
+        data = f.read()
+    counts = [int.from_bytes(data[2 * i:2 * i + 2], "little") for i in range(16384)]
+    outside = int.from_bytes(data[32768:32772], "little")
+    symbols = []
+    for line in subprocess.run(["nm", "-n", elf], capture_output=True, text=True, check=True).stdout.splitlines():
+        fields = line.split()
+        if len(fields) == 3 and fields[1] in "tTwW":
+            symbols.append((int(fields[0], 16), fields[2]))
+    addresses = [address for address, _ in symbols]
+    by_routine = {}
+    for bucket, count in enumerate(counts):
+        if count:
+            k = bisect.bisect_right(addresses, bucket * 4) - 1
+            name = symbols[k][1] if k >= 0 else "?"
+            by_routine[name] = by_routine.get(name, 0) + count
+    total = sum(counts) + outside
+    print("%s: %d ms, %d of them outside the program" % (title, total, outside))
+    for name, count in sorted(by_routine.items(), key=lambda item: -item[1])[:25]:
+        print("  %6d ms %5.1f%%  %s" % (count, 100.0 * count / total, name))
+
+
 def main():
-    programs, tools = sys.argv[1:3]
-    wanted = set(sys.argv[3:])
+    arguments = sys.argv[1:]
+    profile = arguments[:1] == ["--profile"]
+    if profile:
+        arguments = arguments[1:]
+    programs, tools = arguments[:2]
+    wanted = set(arguments[2:])
     work = tempfile.mkdtemp(prefix="krvxt.")
     try:
         drive, d = os.path.join(work, "c"), os.path.join(work, "d")
@@ -74,7 +105,7 @@ def main():
         os.makedirs(d)
         for name in ("LINEDROP.COM", "UPRESUME.COM"):
             shutil.copy(os.path.join(programs, name), d)
-        for name in ("TICKS86.COM", "LEASTLD.COM", "LEASTUP.COM"):
+        for name in ("TICKS86.COM", "LEASTLD.COM", "LEASTUP.COM", "PROF86.COM"):
             shutil.copy(os.path.join(tools, name), d)
         list200 = file_list(200 << 10, 10)
         cases = [  # name, what, input, drop text
@@ -91,15 +122,23 @@ def main():
         batch = ["@echo off", "set PCBDRIVE=C:", "set PCBDIR=\\PCB", "set PCBNODE=1", "D:\\TICKS86 MODE2"]
         expected = {}
 
-        def timed(command):
-            batch.extend(["D:\\TICKS86", command, "D:\\TICKS86"])
+        profiled = []  # title, profile file, image
 
-        for _, tag, data, drop in cases:
+        def timed(command, title=None):
+            if not profile:
+                batch.extend(["D:\\TICKS86", command, "D:\\TICKS86"])
+            elif title is not None:
+                name = command.split()[0][3:]
+                batch.extend(["D:\\PROF86 D:\\%s.COM %s" % (name, command.split(" ", 1)[1]),
+                              "ren PROF.DAT P%d.DAT" % len(profiled)])
+                profiled.append((title, "P%d.DAT" % len(profiled), name + ".COM.elf"))
+
+        for title, tag, data, drop in cases:
             with open(os.path.join(drive, tag + ".ORG"), "wb") as f:
                 f.write(data)
             for program, output in (("D:\\LINEDROP WORK.TXT " + drop, "P"), ("D:\\LEASTLD WORK.TXT " + drop, "F")):
                 batch.append("copy %s.ORG WORK.TXT > NUL" % tag)
-                timed(program)
+                timed(program, "linedrop, " + title if output == "P" else None)
                 batch.append("ren WORK.TXT %s.%s" % (tag, output))
                 expected["%s.%s" % (tag, output)] = kept_of(data, drop) if output == "P" else data
         upresume = not wanted or "UP" in wanted
@@ -117,12 +156,13 @@ def main():
         with open(os.path.join(drive, "PCB", "DONE.LOG"), "wb") as f:
             f.write(b"Z %d 38400 bps 3324 cps 0 errors 6 1024 C:\\UP\\A.ZIP 1177\r\n" % len(upload))
         if upresume:
-            for log in ("BROKEN", "DONE"):
+            for log, title in (("BROKEN", "upresume, 1 MiB rescue"), ("DONE", "upresume, nothing to rescue")):
                 batch += ["echo Node 1> PCB\\CONFKRV.1", "set DSZLOG=%s.LOG" % log]
-                timed("D:\\UPRESUME NODE1.CFG")
+                timed("D:\\UPRESUME NODE1.CFG", title)
             timed("D:\\LEASTUP UP\\A.ZIP RESUME\\B.ZIP")
             expected["RESUME/A.ZIP"] = upload
-            expected["RESUME/B.ZIP"] = upload
+            if not profile:
+                expected["RESUME/B.ZIP"] = upload
             expected["PCB/RESCUE.LOG"] = b"JOHN DOE".ljust(25) + b" A.ZIP %d C:\\UP\\A.ZIP Node 1\r\n" % len(upload)
         batch += ["D:\\TICKS86 DUMP", "echo done> DONE.TXT"]
         with open(os.path.join(drive, "RUN.BAT"), "wb") as f:
@@ -131,6 +171,10 @@ def main():
         subprocess.run(["node", "run.js", drive, d, "8086", "1200"], cwd=RUNNER, env=environment, check=True,
                        stdout=subprocess.DEVNULL)
         check_outputs(drive, expected)
+        if profile:
+            for title, counts_file, image in profiled:
+                print_profile(title, os.path.join(drive, counts_file), os.path.join(programs, image))
+            return
         seconds = emulated_seconds(drive)
         print("| job (XT) | program | least work | ratio |")
         print("|---|---|---|---|")
