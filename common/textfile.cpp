@@ -289,6 +289,18 @@ void textWrite(TextFile& file, const char* chars, size_t count) {
 
 void textWriteLineEnd(TextFile& file) { textWrite(file, "\r\n", 2); }
 
+char* textSpace(TextFile& file, size_t* room) {
+    requireMode(file, textWriting);
+    if (textBufferSize - file.end < 2) textFlush(file);
+    *room = textBufferSize - file.end;
+    return file.buffer + file.end;
+}
+
+void textFilled(TextFile& file, size_t count) {
+    file.end += count;
+    if (file.isDevice) textFlush(file);
+}
+
 void textWriteLine(TextFile& file, const TextLine& line) {
     textWrite(file, line.chars, line.length);
     textWriteLineEnd(file);

@@ -112,6 +112,11 @@ void textFill(TextFile& file);
 const size_t textDirectWriteSize = 256;
 void textWrite(TextFile& file, const char* chars, size_t count);
 void textWriteLineEnd(TextFile& file);
+// Writing in the buffer itself, for a writer that makes its bytes there:
+// where the next byte goes, with *room for at least a line end (what is
+// pending goes out first when less is left); then how many were made.
+char* textSpace(TextFile& file, size_t* room);
+void textFilled(TextFile& file, size_t count);
 // Writes the line's characters and CR LF.
 void textWriteLine(TextFile& file, const TextLine& line);
 void textFlush(TextFile& file);

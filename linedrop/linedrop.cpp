@@ -46,62 +46,64 @@ size_t findDropText(const char* chars, size_t count) {
     return findBytes(chars, count, run.dropText.chars, run.dropText.length);
 }
 
-// Where the next CR and LF stand in the block of whole lines being
-// filtered, each found once: a scan for one goes on only from where the
-// last one of its kind stopped, so each byte is looked at a bounded number
-// of times whatever the line ends. (A file of lone LFs would otherwise have
-// the rest of the block scanned for a CR at every line, and one of lone
-// CRs for an LF.) The places asked about only grow.
-struct LineEnds {
-    const char* chars;
-    size_t count;
-    size_t cr;  // the first CR at or after the last place asked about, or count
-    size_t lf;  // the first LF there, or count
-};
+// The lines of the block being filtered are told apart, and the kept ones
+// copied, through one LineCopy (platform/bytes.h): where its next CR and
+// LF stand is found once for the whole block.
+void startLines(LineCopy& lines, const char* chars, size_t count) {
+    lines.chars = chars;
+    lines.count = count;
+    lines.cr = findByte(chars, count, '\r');
+    lines.lf = findByte(chars, count, '\n');
+}
 
-void startLineEnds(LineEnds& ends, const char* chars, size_t count) {
-    ends.chars = chars;
-    ends.count = count;
-    ends.cr = findByte(chars, count, '\r');
-    ends.lf = findByte(chars, count, '\n');
+// The first CR at or after from, and the first LF.
+size_t nextCr(LineCopy& lines, size_t from) {
+    if (lines.cr < from) lines.cr = from + findByte(lines.chars + from, lines.count - from, '\r');
+    return lines.cr;
+}
+
+size_t nextLf(LineCopy& lines, size_t from) {
+    if (lines.lf < from) lines.lf = from + findByte(lines.chars + from, lines.count - from, '\n');
+    return lines.lf;
 }
 
 // The first CR or LF at or after from.
-size_t nextLineEnd(LineEnds& ends, size_t from) {
-    if (ends.cr < from) ends.cr = from + findByte(ends.chars + from, ends.count - from, '\r');
-    if (ends.lf < from) ends.lf = from + findByte(ends.chars + from, ends.count - from, '\n');
-    return ends.cr < ends.lf ? ends.cr : ends.lf;
+size_t nextLineEnd(LineCopy& lines, size_t from) {
+    size_t cr = nextCr(lines, from);
+    size_t lf = nextLf(lines, from);
+    return cr < lf ? cr : lf;
 }
 
-// The first LF in [from, bound) without its CR, or bound; from is a line's
-// start, so an LF there is one alone. The next LF, known already, spares
-// most scans: there is none before it, and it is the answer when no CR
-// stands before it.
-size_t nextLoneLf(LineEnds& ends, size_t from, size_t bound) {
-    if (ends.lf < from) ends.lf = from + findByte(ends.chars + from, ends.count - from, '\n');
-    if (ends.lf >= bound) return bound;
-    if (ends.lf == from || ends.chars[ends.lf - 1] != '\r') return ends.lf;
-    size_t after = ends.lf + 1;
-    return after + findLoneLf(ends.chars + after, bound - after);
+// The first line end in [from, bound) that is not CR LF, or bound; from is
+// a line's start, so an LF there is one alone. The next CR and LF, known
+// already, spare most scans: there is no line end before them.
+size_t nextLoneEnd(LineCopy& lines, size_t from, size_t bound) {
+    size_t cr = nextCr(lines, from);
+    size_t loneCr = cr >= bound ? bound : cr + findLoneCr(lines.chars + cr, bound - cr);
+    size_t lf = nextLf(lines, from);
+    if (lf >= loneCr) return loneCr;
+    if (lf == from || lines.chars[lf - 1] != '\r') return lf;
+    size_t after = lf + 1;
+    return after + findLoneLf(lines.chars + after, loneCr - after);
 }
 
 // Writes the whole lines in [start, end) of the block to the temporary
-// file, each line end (a lone CR or LF) as CR LF, and an unended last line
-// with one. The first lone CR is looked for once, and again only past it.
-void writeKeptLines(LineEnds& ends, size_t start, size_t end) {
+// file, each line end as CR LF, and an unended last line with one: up to
+// the first line end that is not CR LF as they stand, from there through
+// the copy that makes every line end CR LF.
+void writeKeptLines(LineCopy& lines, size_t start, size_t end) {
     if (start == end) return;
-    const char* chars = ends.chars;
-    const bool unended = chars[end - 1] != '\r' && chars[end - 1] != '\n';
-    size_t loneCr = start + findLoneCr(chars + start, end - start);
-    for (;;) {
-        if (loneCr < start) loneCr = start + findLoneCr(chars + start, end - start);
-        size_t lone = nextLoneLf(ends, start, loneCr);
-        if (lone == end) break;
-        textWrite(run.temporary, chars + start, lone - start);
-        textWriteLineEnd(run.temporary);
-        start = lone + 1;
+    const bool unended = lines.chars[end - 1] != '\r' && lines.chars[end - 1] != '\n';
+    size_t lone = nextLoneEnd(lines, start, end);
+    textWrite(run.temporary, lines.chars + start, lone - start);
+    lines.at = lone;
+    lines.end = end;
+    while (lines.at < end) {
+        lines.to = textSpace(run.temporary, &lines.room);
+        size_t room = lines.room;
+        copyWithCrLf(lines);
+        textFilled(run.temporary, room - lines.room);
     }
-    textWrite(run.temporary, chars + start, end - start);
     if (unended) textWriteLineEnd(run.temporary);
 }
 
@@ -116,17 +118,17 @@ size_t lineStartBefore(const char* chars, size_t at) {
 // across all of them at once, and lines are told apart only around the
 // places where it stands.
 void filterLines(const char* chars, size_t count) {
-    LineEnds ends;
-    startLineEnds(ends, chars, count);
+    LineCopy lines;
+    startLines(lines, chars, count);
     size_t position = 0;
     while (position < count) {
         size_t match = position + findDropText(chars + position, count - position);
         if (match == count) {
-            writeKeptLines(ends, position, count);
+            writeKeptLines(lines, position, count);
             return;
         }
-        writeKeptLines(ends, position, position + lineStartBefore(chars + position, match - position));
-        position = nextLineEnd(ends, match);
+        writeKeptLines(lines, position, position + lineStartBefore(chars + position, match - position));
+        position = nextLineEnd(lines, match);
         if (position < count && chars[position++] == '\r' && position < count && chars[position] == '\n') ++position;
     }
 }

@@ -38,7 +38,32 @@ size_t findLoneLf(const char* bytes, size_t count);
 // The offset of the first place where pattern (patternLength >= 1) stands
 // whole within bytes, or count when it stands nowhere.
 size_t findBytes(const char* bytes, size_t count, const char* pattern, size_t patternLength);
+
+// Copying whole lines with every line end as CR LF: a CR LF stays, a CR or
+// an LF alone becomes CR LF. The record is the copy's state from call to
+// call. Where the next CR and LF stand in the block is found once for
+// each: a scan for one goes on only from where the last one of its kind
+// stopped, so each byte is looked at a bounded number of times whatever
+// the line ends. The places asked about (at) only grow.
+struct LineCopy {
+    const char* chars;  // the block
+    size_t count;
+    size_t cr;          // the first CR at or after at, or count, once cr >= at
+    size_t lf;          // the first LF likewise
+    size_t at;          // the next byte to copy
+    size_t end;         // where the copy ends: a line's start, or count
+    char* to;           // where the copy goes on,
+    size_t room;        // and how many bytes fit there
+};
+// Copies from at towards end as much as room takes: a line's text also in
+// part, a line end only whole. A CR LF is never split by end.
+void copyWithCrLf(LineCopy& copy);
 }
+#ifdef __MSP430__
+// The 8086 assembly reads the record at these offsets.
+static_assert(offsetof(LineCopy, cr) == 4 && offsetof(LineCopy, at) == 8 && offsetof(LineCopy, room) == 14,
+              "LineCopy as platform/dos8086/bytes8086.S reads it");
+#endif
 
 // The offset of the first CR or LF, or count when there is none.
 inline size_t findLineEnd(const char* bytes, size_t count) {

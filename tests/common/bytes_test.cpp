@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "../../platform/bytes.h"
 
@@ -51,6 +52,65 @@ TEST(Bytes, SearchesAgreeWithTheLibraryOnRandomBlocks) {
         ASSERT_EQ(findLoneLf(start, block.size()), loneLfReference(block));
         ASSERT_EQ(findLineEnd(start, block.size()), orCount(block.find_first_of("\r\n"), block));
         ASSERT_EQ(findLastLineEnd(start, block.size()), orCount(block.find_last_of("\r\n"), block));
+    }
+}
+
+// Every line end as CR LF.
+std::string withCrLf(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            out += text[i];
+            continue;
+        }
+        out += "\r\n";
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    return out;
+}
+
+// Copies of stretches of whole lines one after another through one record,
+// as a filter copies the kept lines of a block, each into rooms of every
+// size: the copy must be the stretch with every line end as CR LF, and each
+// call must fill its room but for a line end that does not fit.
+TEST(Bytes, CopyWithCrLfMakesEveryLineEndCrLfInAnyRoom) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 3000; ++round) {
+        std::string block(random() % 300, ' ');
+        const std::string letters = round % 3 == 0 ? "ab\r" : round % 3 == 1 ? "abbbb\n" : "ab\r\n";
+        for (char& c : block) c = letters[random() % letters.size()];
+        std::vector<size_t> lineStarts = {0};
+        for (size_t i = 0; i < block.size(); ++i) {
+            if (block[i] == '\r' && i + 1 < block.size() && block[i + 1] == '\n') ++i;
+            if (block[i] == '\r' || block[i] == '\n') lineStarts.push_back(i + 1);
+        }
+        if (lineStarts.back() != block.size()) lineStarts.push_back(block.size());
+        std::string padded = block + "\r\n";  // bytes after the block must not count
+        LineCopy copy = {padded.data(), block.size(), 0, 0, 0, 0, nullptr, 0};
+        copy.cr = orCount(block.find('\r'), block);
+        copy.lf = orCount(block.find('\n'), block);
+        for (size_t line = 0; line + 1 < lineStarts.size();) {
+            size_t from = lineStarts[line];
+            line += 1 + random() % 4;
+            if (line >= lineStarts.size()) line = lineStarts.size() - 1;
+            copy.at = from;
+            copy.end = lineStarts[line];
+            std::string copied;
+            while (copy.at < copy.end) {
+                char room[40];
+                size_t size = random() % 2 == 0 ? random() % 4 : random() % sizeof room;
+                copy.to = room;
+                copy.room = size;
+                copyWithCrLf(copy);
+                ASSERT_EQ(copy.to, room + size - copy.room);
+                copied.append(room, copy.to);
+                bool lineEndNext = block[copy.at] == '\r' || block[copy.at] == '\n';
+                ASSERT_TRUE(copy.at == copy.end || copy.room == 0 || (copy.room == 1 && lineEndNext))
+                    << "block '" << block << "' at " << copy.at << " room left " << copy.room;
+            }
+            ASSERT_EQ(copy.at, copy.end);
+            ASSERT_EQ(copied, withCrLf(block.substr(from, copy.end - from))) << "block '" << block << "'";
+        }
     }
 }
 

@@ -1,5 +1,5 @@
-// The 8086 build's byte routines on an 8086: the searches of
-// platform/bytes.h and the library's memmove, memset and memcmp, all in
+// The 8086 build's byte routines on an 8086: the searches and the line
+// copy of platform/bytes.h and the library's memmove, memset and memcmp, all in
 // 8086 assembly, against plain loops, on pseudo-random blocks where the
 // wanted bytes stand at every offset and the blocks start at every
 // alignment. Writes "BYTES OK" when every answer agreed, else the first
@@ -83,6 +83,42 @@ bool failed(unsigned round, const char* routine) {
 
 char area[300];
 char copy[300];
+char converted[400];  // a block's lines with every line end as CR LF
+char copied[400];
+
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// The line copy, over the lines of a block in stretches of one to four
+// lines, into rooms of 0 to 15 bytes, against a conversion byte by byte.
+bool lineCopyFails(size_t count) {
+    size_t expected = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!isLineEnd(area[i])) {
+            converted[expected++] = area[i];
+            continue;
+        }
+        converted[expected++] = '\r';
+        converted[expected++] = '\n';
+        if (area[i] == '\r' && i + 1 < count && area[i + 1] == '\n') ++i;
+    }
+    LineCopy lines = {area, count, firstByte(area, count, '\r'), firstByte(area, count, '\n'), 0, 0, copied, 0};
+    while (lines.end < count) {
+        for (unsigned stretch = 1 + nextRandom() % 4; stretch > 0 && lines.end < count; --stretch) {
+            size_t end = lines.end;
+            while (end < count && !isLineEnd(area[end])) ++end;
+            if (end < count && area[end] == '\r' && end + 1 < count && area[end + 1] == '\n') ++end;
+            lines.end = end < count ? end + 1 : count;
+        }
+        while (lines.at < lines.end) {
+            size_t room = nextRandom() % 16;
+            lines.room = room;
+            copyWithCrLf(lines);
+            bool full = lines.room == 0 || (lines.room == 1 && isLineEnd(area[lines.at]));
+            if (lines.at != lines.end && !full) return true;
+        }
+    }
+    return static_cast<size_t>(lines.to - copied) != expected || compareBytes(copied, converted, expected) != 0;
+}
 
 bool roundFails(unsigned round) {
     static const char alphabet[] = "ab\r\n\x1a\xff";
@@ -106,6 +142,9 @@ bool roundFails(unsigned round) {
     if (findBytes(block, count, pattern, length) != firstPlace(block, count, pattern, length)) {
         return failed(round, "findBytes");
     }
+
+    for (size_t i = 0; i < count; ++i) area[i] = "ab\r\n"[round % 2 == 0 ? nextRandom() % 4 : nextRandom() % 3];
+    if (lineCopyFails(count)) return failed(round, "copyWithCrLf");
 
     // memmove both ways over an overlap, against a copy moved byte by byte.
     size_t from = nextRandom() % 100, to = nextRandom() % 100, moved = nextRandom() % 100;

@@ -1,0 +1,34 @@
+// copyWithCrLf in C++ on the platform's own searches, for the platforms
+// that bring no form of their own (the 8086 one is assembly).
+#include "bytes.h"
+
+namespace {
+
+// The first wanted byte at or after from, where known is the first one at
+// or after an earlier place.
+size_t nextFrom(const LineCopy& copy, size_t known, size_t from, char wanted) {
+    return known >= from ? known : from + findByte(copy.chars + from, copy.count - from, wanted);
+}
+
+}  // namespace
+
+void copyWithCrLf(LineCopy& copy) {
+    while (copy.at < copy.end) {
+        copy.cr = nextFrom(copy, copy.cr, copy.at, '\r');
+        copy.lf = nextFrom(copy, copy.lf, copy.at, '\n');
+        size_t lineEnd = copy.cr < copy.lf ? copy.cr : copy.lf;
+        size_t take = (lineEnd < copy.end ? lineEnd : copy.end) - copy.at;
+        if (take > copy.room) take = copy.room;
+        moveBytes(copy.to, copy.chars + copy.at, take);
+        copy.to += take;
+        copy.room -= take;
+        copy.at += take;
+        if (copy.at != lineEnd || lineEnd >= copy.end || copy.room < 2) return;
+        copy.to[0] = '\r';
+        copy.to[1] = '\n';
+        copy.to += 2;
+        copy.room -= 2;
+        copy.at = lineEnd + 1;
+        if (copy.chars[lineEnd] == '\r' && copy.at < copy.end && copy.chars[copy.at] == '\n') ++copy.at;
+    }
+}
