@@ -27,6 +27,11 @@ void checkIo(FileOperation operation, uint16_t error) {
     if (error != 0) fatalIoError(operation, error);
 }
 
+void checkIoCalls(FileOperation operation, uint16_t error, uint16_t calls) {
+    fileOperationCount = static_cast<uint16_t>(fileOperationCount + calls - 1);
+    checkIo(operation, error);
+}
+
 void fatalIoError(FileOperation operation, uint16_t error) {
     // The report and the exit code give the same number, and never one that
     // means success, a refusal (1: a usage refusal, no transfer log) or

@@ -35,6 +35,9 @@ enum FileOperation : uint8_t {
 
 // Counts one file operation; a non-zero error ends the program.
 void checkIo(FileOperation operation, uint16_t error);
+// Counts calls file operations made in one go, all but the last known to
+// have succeeded; the last one's error ends the program as checkIo's does.
+void checkIoCalls(FileOperation operation, uint16_t error, uint16_t calls);
 
 // Writes the fatal I/O error report and ends the program.
 [[noreturn]] void fatalIoError(FileOperation operation, uint16_t error);

@@ -41,6 +41,13 @@ size_t rawWrite(RawFile& file, const void* buffer, size_t count) {
     return done;
 }
 
+void rawCopy(RawFile& from, RawFile& to, char* buffer, size_t count) {
+    DosCopyOutcome outcome;
+    uint16_t error = dosCopy(from.handle, to.handle, buffer, count, &outcome);
+    checkIoCalls(outcome.lastWasWrite ? operationWrite : operationRead, error, outcome.calls);
+    if (outcome.diskFull) fatalIoError(operationWrite, errorDiskWrite);
+}
+
 void rawSeek(RawFile& file, uint64_t position) {
     uint64_t reached;
     checkIo(operationSeek, dosSeek(file.handle, static_cast<int64_t>(position), dosFromStart, &reached));

@@ -27,6 +27,9 @@ size_t rawRead(RawFile& file, void* buffer, size_t count);
 void rawReadExact(RawFile& file, void* buffer, size_t count);
 // Writes count bytes and returns how many the disk took: fewer is no error.
 size_t rawWrite(RawFile& file, const void* buffer, size_t count);
+// Copies the rest of from into to in blocks of count bytes through buffer;
+// a write the disk takes only in part is error 101.
+void rawCopy(RawFile& from, RawFile& to, char* buffer, size_t count);
 void rawSeek(RawFile& file, uint64_t position);
 // The length of the file, from the file system; the position is kept.
 uint64_t rawSize(RawFile& file);

@@ -107,19 +107,29 @@ void writeKeptLines(LineCopy& lines, size_t start, size_t end) {
     if (unended) textWriteLineEnd(run.temporary);
 }
 
-// Where the line holding chars[at] starts, when a line starts at chars[0]:
-// after the last CR or LF before at.
-size_t lineStartBefore(const char* chars, size_t at) {
-    size_t lastEnd = findLastLineEnd(chars, at);
-    return lastEnd == at ? 0 : lastEnd + 1;
+// Where the last line in [from, to) starts, from being a line's start:
+// after the last CR or LF there, or from when there is none. The search
+// goes back from to only as far as the first line end, and only for the
+// kinds that stand there at all, as the next CR and LF show (a file of
+// lone CRs has no LF to look for).
+size_t lastLineStart(LineCopy& lines, size_t from, size_t to) {
+    size_t cr = nextCr(lines, from);
+    size_t lf = nextLf(lines, from);
+    size_t first = cr < lf ? cr : lf;
+    if (first >= to) return from;
+    const char* chars = lines.chars + first;
+    size_t count = to - first;
+    size_t last = lf >= to   ? findLastByte(chars, count, '\r')
+                  : cr >= to ? findLastByte(chars, count, '\n')
+                             : findLastLineEnd(chars, count);
+    return first + last + 1;
 }
 
-// Filters the whole lines in chars[0, count): the drop text is looked for
-// across all of them at once, and lines are told apart only around the
-// places where it stands.
-void filterLines(const char* chars, size_t count) {
-    LineCopy lines;
-    startLines(lines, chars, count);
+// Filters the whole lines in the first count bytes of the block: the drop
+// text is looked for across all of them at once, and lines are told apart
+// only around the places where it stands.
+void filterLines(LineCopy& lines, size_t count) {
+    const char* chars = lines.chars;
     size_t position = 0;
     while (position < count) {
         size_t match = position + findDropText(chars + position, count - position);
@@ -127,7 +137,7 @@ void filterLines(const char* chars, size_t count) {
             writeKeptLines(lines, position, count);
             return;
         }
-        writeKeptLines(lines, position, position + lineStartBefore(chars + position, match - position));
+        writeKeptLines(lines, position, lastLineStart(lines, position, match));
         position = nextLineEnd(lines, match);
         if (position < count && chars[position++] == '\r' && position < count && chars[position] == '\n') ++position;
     }
@@ -197,9 +207,11 @@ void filterPass() {
     while (!textAtEnd(in)) {
         const char* chars = textUnread(in);
         size_t count = textUnreadCount(in);
-        size_t wholeLines = textWindowEndsText(in) ? count : lineStartBefore(chars, count);
+        LineCopy lines;
+        startLines(lines, chars, count);
+        size_t wholeLines = textWindowEndsText(in) ? count : lastLineStart(lines, 0, count);
         if (wholeLines > 0) {
-            filterLines(chars, wholeLines);
+            filterLines(lines, wholeLines);
             textConsume(in, wholeLines);
             if (chars[wholeLines - 1] == '\r') skipLineFeed();
         } else if (count == textBufferSize) {

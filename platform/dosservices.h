@@ -76,6 +76,18 @@ uint16_t dosRead(DosHandle handle, void* buffer, size_t count, size_t* done);
 // A write of 0 bytes does nothing.
 uint16_t dosWrite(DosHandle handle, const void* buffer, size_t count, size_t* done);
 
+// Copies source, from its position to its end, into destination in blocks
+// of count bytes through buffer: the reads and writes of a loop of dosRead
+// and dosWrite, made in one call (on the 8086, a few instructions a block
+// where the loop would take hundreds). It stops at the end, at the first
+// failure, whose error it returns, or at a write the disk took only in part.
+struct DosCopyOutcome {
+    uint16_t calls;     // the reads and writes made, the last one included
+    bool lastWasWrite;
+    bool diskFull;      // the last write took fewer bytes than it was given
+};
+uint16_t dosCopy(DosHandle source, DosHandle destination, char* buffer, size_t count, DosCopyOutcome* outcome);
+
 // Moves the file position; *position receives the new one from the start.
 // DOS takes a signed 32-bit distance: on DOS an offset beyond it gives
 // dosAccessDenied and the position stays.

@@ -116,11 +116,7 @@ void copyFile(const TextLine& sourcePath, const TextLine& destinationPath) {
     // a full disk, Ctrl-C) deletes it first.
     if (!destination.standardHandle) dosMarkIncomplete(destinationPath.chars, destinationPath.length, destination.handle);
     char block[copyBlockSize];
-    for (;;) {
-        size_t got = rawRead(source, block, sizeof block);
-        if (got == 0) break;
-        if (rawWrite(destination, block, got) != got) fatalIoError(operationWrite, errorDiskWrite);
-    }
+    rawCopy(source, destination, block, sizeof block);
     rawClose(source);
     rawClose(destination);
     dosMarkComplete();

@@ -34,7 +34,20 @@ uint16_t peekWord(uint16_t segment, uint16_t offset);
 void pokeWord(uint16_t segment, uint16_t offset, uint16_t value);
 void releaseTimeSlice();
 bool takeKey(uint8_t& character);
+// dosCopy's loop: reads of count bytes into buffer (an offset), each
+// followed by a write of what came, until a read brings nothing, a call
+// fails or a write takes less, with *outcome kept up; returns the last
+// call's carry, and its AX in ax.
+struct DosCopyLoop {
+    uint16_t source, destination, buffer, count;
+    DosCopyOutcome* outcome;
+    uint16_t ax;
+};
+bool copyByDos(DosCopyLoop& loop);
 }
+static_assert(offsetof(DosCopyLoop, outcome) == 8 && offsetof(DosCopyLoop, ax) == 10 &&
+                  offsetof(DosCopyOutcome, lastWasWrite) == 2 && offsetof(DosCopyOutcome, diskFull) == 3,
+              "DosCopyLoop as platform/dos8086/dosmachine8086.S reads it");
 #else
 // int 21h with these registers in and out; returns the carry flag.
 inline bool callDos(DosRegisters& r) {

@@ -59,8 +59,9 @@ void restoreVectors() {
 
 // The result of a DOS call from its carry flag and AX: 0, DOS's error code,
 // or for a failure that a critical error caused, 150 plus the
-// critical-error code.
-inline uint16_t dosResult(bool carry, uint16_t ax) {
+// critical-error code. Not inlined: a copy in every caller would take
+// room that UPRESUME.COM's stack needs on the 8086.
+__attribute__((noinline)) uint16_t dosResult(bool carry, uint16_t ax) {
     bool critical = criticalErrorPending != 0;
     criticalErrorPending = 0;
     if (!carry) return 0;
@@ -223,6 +224,15 @@ uint16_t dosWrite(DosHandle handle, const void* buffer, size_t count, size_t* do
     }
     return 0;
 }
+
+#ifdef __MSP430__
+// The 8086's loop in assembly; the 386 build takes platform/filecopy.cpp.
+uint16_t dosCopy(DosHandle source, DosHandle destination, char* buffer, size_t count, DosCopyOutcome* outcome) {
+    DosCopyLoop loop = {source, destination, offsetOf(buffer), static_cast<uint16_t>(count), outcome, 0};
+    bool carry = copyByDos(loop);
+    return dosResult(carry, loop.ax);
+}
+#endif
 
 uint16_t dosSeek(DosHandle handle, int64_t offset, DosSeekOrigin origin, uint64_t* position) {
     if (offset > 0x7FFFFFFF || offset < -0x7FFFFFFF - 1) return dosAccessDenied;  // beyond what DOS can seek

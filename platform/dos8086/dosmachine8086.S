@@ -63,6 +63,45 @@ callDosShort:
         movw    %ax, msp_r12
         ret
 
+/* bool copyByDos(DosCopyLoop& loop): the record's words source 0,
+   destination 2, buffer 4, count 6, outcome 8 and ax 10; the outcome's
+   calls at 0 and its bytes lastWasWrite at 2 and diskFull at 3. DOS keeps
+   every register but AX through a read or write; INC and MOV leave the
+   carry as the call set it. */
+        .globl  copyByDos
+copyByDos:
+        movw    msp_r12, %si
+        movw    8(%si), %bp             /* BP: the outcome */
+        movw    $0, (%bp)
+        movw    $0, 2(%bp)
+1:      movb    $0, 2(%bp)
+        movb    $0x3F, %ah              /* read */
+        movw    (%si), %bx
+        movw    6(%si), %cx
+        movw    4(%si), %dx
+        int     $0x21
+        incw    (%bp)
+        jc      2f
+        testw   %ax, %ax                /* the end: carry clear */
+        jz      2f
+        movw    %ax, %cx
+        movw    %ax, %di
+        movb    $1, 2(%bp)
+        movb    $0x40, %ah              /* write what came */
+        movw    2(%si), %bx
+        int     $0x21
+        incw    (%bp)
+        jc      2f
+        cmpw    %di, %ax
+        je      1b
+        movb    $1, 3(%bp)              /* the disk took less: no failure */
+        clc
+2:      movw    %ax, 10(%si)
+        movw    $0, %ax
+        adcw    $0, %ax
+        movw    %ax, msp_r12
+        ret
+
 /* uint16_t callDosGetVector(DosRegisters& r): function 35h, which answers
    in ES:BX; ES is put back and given as the result. */
         .globl  callDosGetVector

@@ -446,6 +446,7 @@ TEST(DosBoxX, CtrlBreakDuringACopyOnAnEightySix) {
     for (const auto& line : dosCommand("D:\\UPRESUME.COM NODE1.CFG")) job.batch.push_back(line);
     job.batch.push_back("D:\\SCREEN.COM");
     job.dosBoxX.typedKeys = "RESUME/A.ZIP,0,ctrl-pause";  // once the copy has begun
+    job.dosBoxX.cycles = "fixed 1000";  // a copy that lasts a while: a few times an XT's speed
     std::vector<DosJob> jobs = {job};
     ASSERT_TRUE(runInDosBoxX(jobs, programs.dir.path, "8086"));
     DosOutcome outcome = outcomeIn(node.dir.path);

@@ -35,7 +35,8 @@ testing::AssertionResult runInDosBoxX(std::vector<DosJob>& jobs, const std::stri
             const DosJob& job = jobs[i];
             writeFile(job.directory + "/RUN.BAT", dosRunBatch(job.batch));
             std::string log = job.directory + ".dosboxx.log";  // kept when the job stood still
-            std::string command = "cd " + shellQuoted(runnerFolder) + " && timeout -k 5 150 node run.js " +
+            std::string cycles = job.dosBoxX.cycles.empty() ? "" : "DOSBOXX_CYCLES=" + shellQuoted(job.dosBoxX.cycles) + " ";
+            std::string command = "cd " + shellQuoted(runnerFolder) + " && " + cycles + "timeout -k 5 150 node run.js " +
                                   shellQuoted(job.directory) + " " + shellQuoted(programFolder) + " " + cputype +
                                   " 120 " + shellQuoted(job.dosBoxX.typedKeys) + " > " + shellQuoted(log) + " 2>&1";
             system(command.c_str());

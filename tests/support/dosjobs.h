@@ -39,6 +39,9 @@ struct DosBoxXOptions {
     // keys typed once a file shows on C:, as "FILE,MILLISECONDS AFTER,KEY..."
     // (keys as tests/dos/dosboxx/run.js names them)
     std::string typedKeys;
+    // the emulated CPU's speed, as DOSBox-X's cycles setting ("fixed 1000"),
+    // or run.js's own when empty
+    std::string cycles;
 };
 
 struct DosJob {
