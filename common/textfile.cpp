@@ -114,6 +114,8 @@ bool createIfAbsent(const TextLine& name, DosHandle* handle) {
 
 }  // namespace
 
+void textSetClosed(TextFile& file) { file.mode = textClosed; }
+
 void textOpenRead(TextFile& file, const TextLine& name) {
     DosHandle handle = dosStandardInput;
     if (name.length != 0) checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadOnly, &handle));

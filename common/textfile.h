@@ -39,6 +39,10 @@ struct TextFile {
     char buffer[textBufferSize];
 };
 
+// Makes the record a closed file, for a record that does not start zeroed
+// (PLATFORM_UNCLEARED): its mode is the one field read before an open,
+// which sets them all.
+void textSetClosed(TextFile& file);
 // Opens an existing file for reading, with read-only access.
 void textOpenRead(TextFile& file, const TextLine& name);
 // Where in the file the window starts, and reading again from there.

@@ -36,11 +36,16 @@ struct DropRun {
     TextLine leftoverOwner;   // the file a KRV_COOL.TMP left before belongs to
     uint64_t keptSize;        // the kept lines this run wrote to KRV_COOL.TMP
     uint64_t temporarySize;   // and with the trailer's Ctrl-Z and name
+};
+
+// The two files, each with its buffer: too large for a DOS program's stack.
+struct DropFiles {
     TextFile target;
     TextFile temporary;
 };
 
-DropRun run;  // two file buffers: too large for a DOS program's stack
+DropRun run;
+PLATFORM_UNCLEARED DropFiles files;
 
 size_t findDropText(const char* chars, size_t count) {
     return findBytes(chars, count, run.dropText.chars, run.dropText.length);
@@ -95,16 +100,16 @@ void writeKeptLines(LineCopy& lines, size_t start, size_t end) {
     if (start == end) return;
     const bool unended = lines.chars[end - 1] != '\r' && lines.chars[end - 1] != '\n';
     size_t lone = nextLoneEnd(lines, start, end);
-    textWrite(run.temporary, lines.chars + start, lone - start);
+    textWrite(files.temporary, lines.chars + start, lone - start);
     lines.at = lone;
     lines.end = end;
     while (lines.at < end) {
-        lines.to = textSpace(run.temporary, &lines.room);
+        lines.to = textSpace(files.temporary, &lines.room);
         size_t room = lines.room;
         copyWithCrLf(lines);
-        textFilled(run.temporary, room - lines.room);
+        textFilled(files.temporary, room - lines.room);
     }
-    if (unended) textWriteLineEnd(run.temporary);
+    if (unended) textWriteLineEnd(files.temporary);
 }
 
 // Where the last line in [from, to) starts, from being a line's start:
@@ -145,14 +150,14 @@ void filterLines(LineCopy& lines, size_t count) {
 
 // Skips the LF of a line end whose CR was the last byte of the window.
 void skipLineFeed() {
-    if (!textAtEnd(run.target) && textUnread(run.target)[0] == '\n') textConsume(run.target, 1);
+    if (!textAtEnd(files.target) && textUnread(files.target)[0] == '\n') textConsume(files.target, 1);
 }
 
 // Reads through a line that fills the whole buffer (the window holds no
 // line end), up to and past its line end: whether the drop text stands in
 // it. *lineEndAt: where its line end, or the end of the text, stands.
 bool passLongLine(uint64_t* lineEndAt) {
-    TextFile& in = run.target;
+    TextFile& in = files.target;
     const size_t overlap = run.dropText.length - 1;  // a match may straddle two fills
     bool holdsDropText = findDropText(textUnread(in), textBufferSize) < textBufferSize;
     for (;;) {
@@ -189,21 +194,21 @@ void copyThrough(TextFile& from, TextFile& to) {
 // disk-image drives do not cut a file short, and would leave what was
 // taken back in it.
 void filterLongLine() {
-    const uint64_t lineStart = textReadPosition(run.target);
+    const uint64_t lineStart = textReadPosition(files.target);
     uint64_t lineEndAt;
     if (passLongLine(&lineEndAt)) return;
-    const uint64_t nextLine = textReadPosition(run.target);
-    textReadSpan(run.target, lineStart, lineEndAt - lineStart);
-    copyThrough(run.target, run.temporary);
-    textWriteLineEnd(run.temporary);
-    textSeekRead(run.target, nextLine);
+    const uint64_t nextLine = textReadPosition(files.target);
+    textReadSpan(files.target, lineStart, lineEndAt - lineStart);
+    copyThrough(files.target, files.temporary);
+    textWriteLineEnd(files.temporary);
+    textSeekRead(files.target, nextLine);
 }
 
 // The whole lines at the front of the window (up to its last CR or LF, or
 // all of it at the end of the text) are filtered at once; what follows
 // them waits for the next fill.
 void filterPass() {
-    TextFile& in = run.target;
+    TextFile& in = files.target;
     while (!textAtEnd(in)) {
         const char* chars = textUnread(in);
         size_t count = textUnreadCount(in);
@@ -289,11 +294,11 @@ LeftoverKind inspectLeftover() {
 void say(const char* text, const TextLine* more) {
     TextLine noName;
     lineClear(noName);
-    textCreate(run.temporary, noName);
+    textCreate(files.temporary, noName);
     TextLine line;
     lineSetText(line, text);
     if (more != nullptr) lineAppendLine(line, *more);
-    textWriteLine(run.temporary, line);
+    textWriteLine(files.temporary, line);
 }
 
 // Stops with error 80 (file exists), every file as it is, saying whose
@@ -308,32 +313,32 @@ enum Agreement : uint8_t { sameText, firstPartOfTheKeptLines, otherText };
 // How the target's text stands to the kept lines in KRV_COOL.TMP.
 Agreement compareTargetWithKeptLines() {
     for (;;) {
-        bool targetEnded = textAtEnd(run.target);
-        bool keptEnded = textAtEnd(run.temporary);
+        bool targetEnded = textAtEnd(files.target);
+        bool keptEnded = textAtEnd(files.temporary);
         if (targetEnded) return keptEnded ? sameText : firstPartOfTheKeptLines;
         if (keptEnded) return otherText;
-        size_t targetCount = textUnreadCount(run.target);
-        size_t keptCount = textUnreadCount(run.temporary);
+        size_t targetCount = textUnreadCount(files.target);
+        size_t keptCount = textUnreadCount(files.temporary);
         size_t count = targetCount < keptCount ? targetCount : keptCount;
-        if (!sameBytes(textUnread(run.target), textUnread(run.temporary), count)) return otherText;
-        textConsume(run.target, count);
-        textConsume(run.temporary, count);
+        if (!sameBytes(textUnread(files.target), textUnread(files.temporary), count)) return otherText;
+        textConsume(files.target, count);
+        textConsume(files.temporary, count);
     }
 }
 
 // Empties the target, open for rewriting, and copies the kept lines back
-// from KRV_COOL.TMP, open on run.temporary (then read through the handle
+// from KRV_COOL.TMP, open on files.temporary (then read through the handle
 // that wrote it) or not.
 void emptyAndCopyBack(bool temporaryOpen) {
-    textEmpty(run.target, run.targetName);
+    textEmpty(files.target, run.targetName);
     if (temporaryOpen) {
-        textReadFromStart(run.temporary, run.keptSize);
+        textReadFromStart(files.temporary, run.keptSize);
     } else {
-        textOpenRead(run.temporary, run.temporaryName);
+        textOpenRead(files.temporary, run.temporaryName);
     }
-    copyThrough(run.temporary, run.target);
-    textClose(run.target);
-    textClose(run.temporary);
+    copyThrough(files.temporary, files.target);
+    textClose(files.target);
+    textClose(files.temporary);
 }
 
 // Deletes a file where there is one. KRV_COOL.TMP already gone after the
@@ -358,17 +363,17 @@ void settleLeftover() {
         case leftoverOfAnotherFile: refuseTheLeftover(true);
         case leftoverOfTarget: break;
     }
-    textOpenRead(run.temporary, run.temporaryName);
+    textOpenRead(files.temporary, run.temporaryName);
     Agreement agreement = compareTargetWithKeptLines();
-    textClose(run.temporary);
+    textClose(files.temporary);
     if (agreement == otherText) refuseTheLeftover(true);
-    textClose(run.target);
+    textClose(files.target);
     if (agreement == firstPartOfTheKeptLines) {
-        textOpenRewrite(run.target, run.targetName);  // a read-only target stops here
+        textOpenRewrite(files.target, run.targetName);  // a read-only target stops here
         emptyAndCopyBack(false);
     }
     deleteIfPresent(run.temporaryName);
-    textOpenRead(run.target, run.targetName);
+    textOpenRead(files.target, run.targetName);
 }
 
 // KRV_hhhh.TMP, hhhh four hex digits from the target's name: two runs at
@@ -394,16 +399,16 @@ void makeStagingName() {
 // written to a new one, deleted by every end of the program but the rename.
 void startStaging() {
     deleteIfPresent(run.stagingName);
-    if (!textCreateIfAbsent(run.temporary, run.stagingName)) refuseTheLeftover(false);
-    dosMarkIncomplete(run.stagingName.chars, run.stagingName.length, run.temporary.handle);
+    if (!textCreateIfAbsent(files.temporary, run.stagingName)) refuseTheLeftover(false);
+    dosMarkIncomplete(run.stagingName.chars, run.stagingName.length, files.temporary.handle);
 }
 
 // Ends the kept lines with their Ctrl-Z and the target's name.
 void writeTrailer() {
-    run.keptSize = textWritten(run.temporary);
-    textWrite(run.temporary, &ctrlZ, 1);
-    textWrite(run.temporary, run.targetName.chars, run.targetName.length);
-    run.temporarySize = textWritten(run.temporary);
+    run.keptSize = textWritten(files.temporary);
+    textWrite(files.temporary, &ctrlZ, 1);
+    textWrite(files.temporary, run.targetName.chars, run.targetName.length);
+    run.temporarySize = textWritten(files.temporary);
 }
 
 // Renames KRV_hhhh.TMP to KRV_COOL.TMP and writes the CR LF after the
@@ -416,9 +421,9 @@ void writeTrailer() {
 // whatever another run does to the name afterwards: the CR LF and the copy
 // back go through it.
 void commitTemporary() {
-    textFlush(run.temporary);  // a full disk here still deletes it
+    textFlush(files.temporary);  // a full disk here still deletes it
     dosMarkComplete();
-    textClose(run.temporary);
+    textClose(files.temporary);
     uint16_t error = dosRename(run.stagingName.chars, run.stagingName.length, run.temporaryName.chars,
                                run.temporaryName.length);
     if (error == dosAccessDenied) {
@@ -429,14 +434,14 @@ void commitTemporary() {
         }
     }
     checkIo(operationRename, error);
-    textOpenToExtend(run.temporary, run.temporaryName);
+    textOpenToExtend(files.temporary, run.temporaryName);
     Trailer trailer = readTrailer();
     bool ours = trailer.present && trailer.kind == uncommittedTrailer && trailer.fileSize == run.temporarySize &&
                 run.leftoverOwner.length == run.targetName.length &&
                 sameBytes(run.leftoverOwner.chars, run.targetName.chars, run.targetName.length);
     if (!ours) refuseTheLeftover(false);
-    textWriteLineEnd(run.temporary);
-    textCommit(run.temporary);
+    textWriteLineEnd(files.temporary);
+    textCommit(files.temporary);
 }
 
 void refuseWithUsage() {
@@ -447,15 +452,17 @@ void refuseWithUsage() {
 }  // namespace
 
 void programMain() {
+    textSetClosed(files.target);
+    textSetClosed(files.temporary);
     if (argumentCount() < 2) refuseWithUsage();
     argumentAt(1, run.targetName);
     argumentAt(2, run.dropText);
     lineSetText(run.temporaryName, temporaryFileName);
     makeStagingName();
 
-    textOpenRead(run.target, run.targetName);
+    textOpenRead(files.target, run.targetName);
     // A device is no file to rewrite: DOSBox's NUL reads zeros without end.
-    if (textIsDevice(run.target)) fatalIoError(operationDevice, dosAccessDenied);
+    if (textIsDevice(files.target)) fatalIoError(operationDevice, dosAccessDenied);
     // A target of either name would be taken for a leftover and deleted unread.
     if (dosSameFile(run.targetName.chars, run.targetName.length, run.temporaryName.chars,
                     run.temporaryName.length) ||
@@ -468,8 +475,8 @@ void programMain() {
     filterPass();
     writeTrailer();
 
-    textClose(run.target);
-    textOpenRewrite(run.target, run.targetName);  // a read-only target stops here
+    textClose(files.target);
+    textOpenRewrite(files.target, run.targetName);  // a read-only target stops here
     commitTemporary();
     emptyAndCopyBack(true);
     deleteIfPresent(run.temporaryName);

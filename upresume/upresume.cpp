@@ -10,7 +10,8 @@ namespace {
 
 const uint8_t darkGrey = 8;
 
-RunState run;  // holds two file buffers: too large for a DOS program's stack
+RunState run;
+PLATFORM_UNCLEARED FileBuffers files;  // too large for a DOS program's stack
 
 // Writes one screen line; a remembered Ctrl-Break ends the program first.
 void showLine(const char* text, uint8_t colours) {
@@ -29,6 +30,8 @@ bool isBrokenTransfer(const TextLine& line) {
 }  // namespace
 
 void programMain() {
+    textSetClosed(files.logFile);
+    textSetClosed(files.workFile);
     Configuration& configuration = run.configuration;
     TransferEntry& entry = run.entry;
     dosDeferBreak();
@@ -45,13 +48,13 @@ void programMain() {
     showLine("", textColours);
     showLine(" Now checking for resume files ", textColours);
 
-    loadConfiguration(configuration, run.files.workFile);
+    loadConfiguration(configuration, files.workFile);
     if (!isFilePresent(configuration.logPath)) stopProgram(exitRefused);
 
     // One entry's story: a broken upload, the caller, names that are safe
     // and none of the run's own files, the size that DSZ logged; then the
     // copy, the record and one empty line on the screen.
-    TextFile& log = run.files.logFile;
+    TextFile& log = files.logFile;
     textOpenRead(log, configuration.logPath);
     TextLine line;
     while (!textAtEnd(log)) {
@@ -65,7 +68,7 @@ void programMain() {
         if (replacesAFileToKeep(configuration, entry)) continue;
         if (!checkPartialSize(entry)) continue;
         copyFile(entry.filePath, entry.destinationPath);
-        appendRescueRecord(configuration, entry, run.files.workFile);
+        appendRescueRecord(configuration, entry, files.workFile);
         showLine("", textColours);
     }
     textClose(log);

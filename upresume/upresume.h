@@ -49,7 +49,6 @@ struct FileBuffers {
 struct RunState {
     Configuration configuration;
     TransferEntry entry;
-    FileBuffers files;
 };
 
 // Reads config lines 5 to 7 from configuration.configPath, the node's

@@ -12,5 +12,5 @@ if [ "$route" = 8086 ]; then label=" (8086)"; fi
 elf="$output.elf"
 ld -m elf_i386 --no-warn-rwx-segments -T "$here/com.ld" --gc-sections -Map "$elf.map" -o "$elf" "$@"
 objcopy -O binary "$elf" "$output"
-bss_end=$((16#$(nm "$elf" | awk '$3 == "bssEnd" {print $1}')))
-echo "$(basename "$output"): $(stat -c %s "$output") bytes, $((0xFFFE - bss_end)) bytes left for the stack$label"
+memory_end=$((16#$(nm "$elf" | awk '$3 == "memoryEnd" {print $1}')))
+echo "$(basename "$output"): $(stat -c %s "$output") bytes, $((0xFFFE - memory_end)) bytes left for the stack$label"

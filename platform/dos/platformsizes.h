@@ -7,3 +7,9 @@
 
 const size_t platformFileBufferSize = 16384;
 const uint16_t platformWaitsPerMinute = 1092;
+
+// Where a program puts the records that hold its file buffers: a section
+// the start-up does not clear (zeroing 32 KiB a word at a time costs an XT
+// 0.13 s of every run). A record there starts with its bytes as DOS left
+// them, so the program sets each of its fields before anything reads it.
+#define PLATFORM_UNCLEARED [[gnu::section(".uncleared")]]

@@ -7,3 +7,7 @@
 
 const size_t platformFileBufferSize = 65536;
 const uint16_t platformWaitsPerMinute = 12000;
+
+// The records that hold file buffers are where every static is: the host
+// hands a process its memory zeroed.
+#define PLATFORM_UNCLEARED
