@@ -32,6 +32,7 @@ uint16_t dataSegment();
 uint8_t peekByte(uint16_t segment, uint16_t offset);
 uint16_t peekWord(uint16_t segment, uint16_t offset);
 void pokeWord(uint16_t segment, uint16_t offset, uint16_t value);
+uint16_t peekString(uint16_t segment, uint16_t offset, char* to, uint16_t capacity);
 void releaseTimeSlice();
 bool takeKey(uint8_t& character);
 // dosCopy's loop: reads of count bytes into buffer (an offset), each
@@ -120,6 +121,16 @@ inline uint16_t peekWord(uint16_t segment, uint16_t offset) {
                  : "r"(segment), "r"(static_cast<uint32_t>(offset))
                  : "memory");
     return value;
+}
+
+// The length of the zero-terminated string at segment:offset, of which the
+// first capacity bytes at most are copied to to.
+inline uint16_t peekString(uint16_t segment, uint16_t offset, char* to, uint16_t capacity) {
+    uint16_t length = 0;
+    for (char c; (c = static_cast<char>(peekByte(segment, static_cast<uint16_t>(offset + length)))) != '\0'; ++length) {
+        if (length < capacity) to[length] = c;
+    }
+    return length;
 }
 
 inline void pokeWord(uint16_t segment, uint16_t offset, uint16_t value) {

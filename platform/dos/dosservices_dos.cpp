@@ -324,8 +324,8 @@ size_t dosCommandTail(char* tail, size_t capacity) {
 namespace {
 
 // Where the entry after the last one read starts. Callers walk the entries
-// in order, and each walk from the block's start again, a byte at a time
-// through far-memory calls, took a third of a second on an XT.
+// in order, and each walk from the block's start again took a third of a
+// second on an XT when each byte was a far-memory call of its own.
 struct EnvironmentCursor {
     size_t index;
     uint16_t offset;
@@ -342,19 +342,16 @@ bool dosEnvironmentEntry(size_t index, char* entry, size_t capacity, size_t* len
         at = nextEntry.index;
         offset = nextEntry.offset;
     }
-    for (; at < index; ++at) {
-        if (peekByte(environment, offset) == 0) return false;
-        while (peekByte(environment, offset) != 0) ++offset;
-        ++offset;
+    for (;; ++at) {
+        uint16_t n = peekString(environment, offset, entry, at == index ? static_cast<uint16_t>(capacity) : 0);
+        if (n == 0) return false;  // the empty entry ends the block
+        offset = static_cast<uint16_t>(offset + n + 1);
+        if (at == index) {
+            nextEntry = {index + 1, offset};
+            *length = n < capacity ? n : capacity;
+            return true;
+        }
     }
-    if (peekByte(environment, offset) == 0) return false;  // the empty entry ends the block
-    size_t n = 0;
-    for (char c; (c = static_cast<char>(peekByte(environment, offset))) != '\0'; ++offset) {
-        if (n < capacity) entry[n++] = c;
-    }
-    nextEntry = {index + 1, static_cast<uint16_t>(offset + 1)};
-    *length = n;
-    return true;
 }
 
 void dosRawPutChar(char c) {

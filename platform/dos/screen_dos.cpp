@@ -51,6 +51,11 @@ void placeCursor(uint8_t row, uint8_t column) {
     callVideo(r);
 }
 
+// Where the cell at row and column lies in video memory.
+uint16_t cellAt(uint8_t row, uint8_t column) {
+    return static_cast<uint16_t>(screen.pageStart + (row * screen.columns + column) * 2);
+}
+
 // Scrolls the whole screen up by lines (0: clears it), filling with colours.
 void scrollUp(uint8_t lines, uint8_t colours) {
     DosRegisters r = {static_cast<uint16_t>(0x0600 | lines), static_cast<uint16_t>(colours << 8), 0,
@@ -80,23 +85,31 @@ void screenWrite(const char* chars, size_t count, uint8_t colours) {
     uint8_t row;
     uint8_t column;
     cursor(&row, &column);
+    const uint16_t attribute = static_cast<uint16_t>(colours << 8);
+    uint16_t cell = 0;
+    bool cellKnown = false;  // where the next character goes: found again after a line end
     for (size_t i = 0; i < count; ++i) {
         char c = chars[i];
         bool newLine = c == '\n';
         if (c == '\r') {
             column = 0;
+            cellKnown = false;
         } else if (!newLine) {
-            uint16_t cell = static_cast<uint16_t>((row * screen.columns + column) * 2);
-            pokeWord(screen.videoSegment, static_cast<uint16_t>(screen.pageStart + cell),
-                     static_cast<uint16_t>((colours << 8) | static_cast<uint8_t>(c)));
+            if (!cellKnown) cell = cellAt(row, column);
+            cellKnown = true;
+            pokeWord(screen.videoSegment, cell, static_cast<uint16_t>(attribute | static_cast<uint8_t>(c)));
+            cell = static_cast<uint16_t>(cell + 2);
             if (++column == screen.columns) {
                 column = 0;
                 newLine = true;
             }
         }
-        if (newLine && ++row == screen.rows) {
-            scrollUp(1, colours);
-            row = static_cast<uint8_t>(screen.rows - 1);
+        if (newLine) {
+            cellKnown = false;
+            if (++row == screen.rows) {
+                scrollUp(1, colours);
+                row = static_cast<uint8_t>(screen.rows - 1);
+            }
         }
     }
     placeCursor(row, column);

@@ -169,6 +169,31 @@ peekByte:
         xorb    %ah, %ah
         movw    %ax, msp_r12
         ret
+/* uint16_t peekString(uint16_t segment, uint16_t offset, char* to,
+   uint16_t capacity): a few instructions a byte, where a peekByte each
+   took dozens. */
+        .globl  peekString
+peekString:
+        movw    msp_r12, %ax
+        movw    msp_r13, %si
+        movw    msp_r14, %di
+        movw    msp_r15, %dx
+        pushw   %es
+        movw    %ax, %es
+        xorw    %cx, %cx                /* CX: the length so far */
+1:      movb    %es:(%si), %al
+        testb   %al, %al
+        jz      3f
+        incw    %si
+        cmpw    %dx, %cx
+        jae     2f
+        movb    %al, (%di)
+        incw    %di
+2:      incw    %cx
+        jmp     1b
+3:      popw    %es
+        movw    %cx, msp_r12
+        ret
 peekWord:
         movw    msp_r12, %ax
         movw    msp_r13, %bx
