@@ -93,20 +93,24 @@ bool makeName(DosName& out, const char* name, size_t length) {
 
 uint16_t offsetOf(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
-// Sets of handles, one bit each: those the program opened itself and has
-// not closed, and those holding the lock.
-uint32_t ownHandles;
-uint32_t lockedHandles;
+// Sets of handles, a flag each (a bit each would take a 32-bit shift by a
+// count, a loop of its own on the 8086): those the program opened itself
+// and has not closed, and those holding the lock.
+const DosHandle handleLimit = 32;
+struct HandleSet {
+    bool holds[handleLimit];
+};
+HandleSet ownHandles;
+HandleSet lockedHandles;
 
-void addHandle(uint32_t& handles, DosHandle handle) {
-    if (handle < 32) handles |= uint32_t{1} << handle;
+void addHandle(HandleSet& handles, DosHandle handle) {
+    if (handle < handleLimit) handles.holds[handle] = true;
 }
 
-void removeHandle(uint32_t& handles, DosHandle handle) {
-    if (handle < 32) handles &= ~(uint32_t{1} << handle);
+void removeHandle(HandleSet& handles, DosHandle handle) {
+    if (handle < handleLimit) handles.holds[handle] = false;
 }
 
-bool holdsHandle(uint32_t handles, DosHandle handle) { return (handles & (uint32_t{1} << handle)) != 0; }
 
 uint16_t callOnName(uint16_t function, const char* name, size_t length, DosHandle* ax) {
     DosName dosName;
@@ -149,10 +153,10 @@ IncompleteFile incomplete;
 // an incomplete file, while the program's INT 24h still answers "fail".
 // DOS wants locks released before their handles are closed.
 void closeOwnFiles() {
-    for (DosHandle handle = 0; handle < 32; ++handle) {
-        if (holdsHandle(lockedHandles, handle)) callRegion(handle, regionUnlock);
+    for (DosHandle handle = 0; handle < handleLimit; ++handle) {
+        if (lockedHandles.holds[handle]) callRegion(handle, regionUnlock);
+        lockedHandles.holds[handle] = false;
     }
-    lockedHandles = 0;
     if (incomplete.marked) {
         DosRegisters close = {0x3E00, incomplete.handle, 0, 0, 0, 0};
         callDosChecked(close);
@@ -161,12 +165,12 @@ void closeOwnFiles() {
         callDosChecked(remove);
         incomplete.marked = false;
     }
-    for (DosHandle handle = 0; handle < 32; ++handle) {
-        if (!holdsHandle(ownHandles, handle)) continue;
+    for (DosHandle handle = 0; handle < handleLimit; ++handle) {
+        if (!ownHandles.holds[handle]) continue;
+        ownHandles.holds[handle] = false;
         DosRegisters close = {0x3E00, handle, 0, 0, 0, 0};
         callDosChecked(close);
     }
-    ownHandles = 0;
 }
 
 const size_t largestTransfer = 0xFFF0;

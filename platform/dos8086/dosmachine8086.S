@@ -170,29 +170,36 @@ peekByte:
         movw    %ax, msp_r12
         ret
 /* uint16_t peekString(uint16_t segment, uint16_t offset, char* to,
-   uint16_t capacity): a few instructions a byte, where a peekByte each
-   took dozens. */
+   uint16_t capacity): the length found by repne scasb, the copy made by
+   rep movsb with DS on the far segment (no rep takes a segment override
+   on the 8088; the handlers use CS: data only). BP keeps the program's
+   segment. */
         .globl  peekString
 peekString:
+        movw    msp_r13, %si            /* SI: the offset */
+        movw    msp_r14, %bx            /* BX: where the copy goes */
+        movw    msp_r15, %dx            /* DX: its capacity */
         movw    msp_r12, %ax
-        movw    msp_r13, %si
-        movw    msp_r14, %di
-        movw    msp_r15, %dx
-        pushw   %es
+        movw    %ds, %bp
         movw    %ax, %es
-        xorw    %cx, %cx                /* CX: the length so far */
-1:      movb    %es:(%si), %al
-        testb   %al, %al
-        jz      3f
-        incw    %si
+        movw    %si, %di
+        movw    $0xFFFF, %cx
+        xorb    %al, %al
+        repne scasb
+        movw    %di, %ax
+        subw    %si, %ax
+        decw    %ax                     /* AX: the length */
+        movw    %ax, %cx
         cmpw    %dx, %cx
-        jae     2f
-        movb    %al, (%di)
-        incw    %di
-2:      incw    %cx
-        jmp     1b
-3:      popw    %es
-        movw    %cx, msp_r12
+        jbe     1f
+        movw    %dx, %cx
+1:      movw    %es, %dx
+        movw    %dx, %ds
+        movw    %bp, %es
+        movw    %bx, %di
+        rep movsb
+        movw    %bp, %ds
+        movw    %ax, msp_r12
         ret
 peekWord:
         movw    msp_r12, %ax
