@@ -1,11 +1,13 @@
 #include "textline.h"
 
+#include "../platform/bytes.h"
+
 void lineClear(TextLine& line) { line.length = 0; }
 
 void lineAppend(TextLine& line, const char* chars, size_t count) {
     size_t room = textLineLimit - line.length;
     if (count > room) count = room;
-    for (size_t i = 0; i < count; ++i) line.chars[line.length + i] = chars[i];
+    moveBytes(line.chars + line.length, chars, count);
     line.length = static_cast<uint8_t>(line.length + count);
 }
 

@@ -8,6 +8,7 @@
 // + "CONFKRV." + PCBNODE; its first line goes into every rescue record, and
 // the file is deleted once read.
 #include "../common/textline.h"
+#include "../platform/bytes.h"
 #include "../platform/dosservices.h"
 #include "upresume.h"
 
@@ -15,24 +16,29 @@ namespace {
 
 const size_t environmentNameLimit = 31;
 
-// The value of an environment variable by its exact name; unset is empty.
-void lookupEnvironment(const char* name, TextLine& value) {
-    TextLine wanted;
-    lineSetText(wanted, name);
-    if (wanted.length > environmentNameLimit) wanted.length = environmentNameLimit;
-    upperCaseLine(wanted, wanted);
-    const size_t wantedLength = wanted.length;
-    lineClear(value);
+// An environment variable the run reads, by its exact name in capitals.
+struct EnvironmentVariable {
+    const char* name;
+    TextLine* value;
+};
+
+// The values of the variables, in one walk through the environment; an
+// unset one is empty, and of a name set twice the first entry counts.
+void lookupEnvironment(const EnvironmentVariable* variables, size_t count) {
+    uint8_t unfound = static_cast<uint8_t>((1u << count) - 1);  // a bit for each variable
+    for (size_t i = 0; i < count; ++i) lineClear(*variables[i].value);
     // Room for the longest name that can match, the equals sign and a whole value.
     char entry[environmentNameLimit + 1 + textLineLimit];
     size_t length;
-    for (size_t index = 0; dosEnvironmentEntry(index, entry, sizeof entry, &length); ++index) {
-        if (length <= wantedLength || entry[wantedLength] != '=') continue;
-        bool same = true;
-        for (size_t i = 0; i < wantedLength && same; ++i) same = entry[i] == wanted.chars[i];
-        if (same) {
-            lineAppend(value, entry + wantedLength + 1, length - wantedLength - 1);
-            return;
+    for (size_t index = 0; unfound != 0 && dosEnvironmentEntry(index, entry, sizeof entry, &length); ++index) {
+        for (size_t i = 0; i < count; ++i) {
+            size_t nameLength = 0;
+            while (variables[i].name[nameLength] != '\0') ++nameLength;
+            bool wanted = (unfound >> i) & 1;
+            if (!wanted || length <= nameLength || entry[nameLength] != '=') continue;
+            if (!sameBytes(entry, variables[i].name, nameLength)) continue;
+            lineAppend(*variables[i].value, entry + nameLength + 1, length - nameLength - 1);
+            unfound = static_cast<uint8_t>(unfound & ~(1u << i));
         }
     }
 }
@@ -57,11 +63,14 @@ void loadConfiguration(Configuration& configuration, TextFile& workFile) {
     textReadLine(config, handoffPath);  // the hand-off directory, completed below
     textClose(config);
 
-    lookupEnvironment("PCBDRIVE", configuration.pcbDrive);
-    lookupEnvironment("PCBDIR", configuration.pcbDir);
-    lookupEnvironment("DSZLOG", configuration.dszLog);
     TextLine node;
-    lookupEnvironment("PCBNODE", node);
+    const EnvironmentVariable variables[] = {
+        {"PCBDRIVE", &configuration.pcbDrive},
+        {"PCBDIR", &configuration.pcbDir},
+        {"DSZLOG", &configuration.dszLog},
+        {"PCBNODE", &node},
+    };
+    lookupEnvironment(variables, sizeof variables / sizeof variables[0]);
     lineAppendText(handoffPath, "CONFKRV.");
     lineAppendLine(handoffPath, node);
 

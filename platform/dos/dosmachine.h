@@ -16,6 +16,19 @@ static_assert(offsetof(DosRegisters, ax) == 0 && offsetof(DosRegisters, bx) == 2
                   offsetof(DosRegisters, si) == 8 && offsetof(DosRegisters, di) == 10 && sizeof(DosRegisters) == 12,
               "DosRegisters as the 8086 assembly lays it out");
 
+// A run of characters for the text screen's cells from segment:offset on,
+// each with the same colours (pokeCells).
+struct CellRun {
+    uint16_t segment, offset;
+    const char* chars;
+    size_t count;
+    uint8_t colours;
+};
+#ifdef __MSP430__
+static_assert(offsetof(CellRun, chars) == 4 && offsetof(CellRun, colours) == 8,
+              "CellRun as platform/dos8086/dosmachine8086.S reads it");
+#endif
+
 #ifdef __MSP430__
 // The 8086 build compiles this platform's C++ for the MSP430 and translates
 // it (platform/dos8086/): these calls are 8086 assembly there
@@ -33,6 +46,7 @@ uint8_t peekByte(uint16_t segment, uint16_t offset);
 uint16_t peekWord(uint16_t segment, uint16_t offset);
 void pokeWord(uint16_t segment, uint16_t offset, uint16_t value);
 uint16_t peekString(uint16_t segment, uint16_t offset, char* to, uint16_t capacity);
+void pokeCells(const CellRun& cells);
 void releaseTimeSlice();
 bool takeKey(uint8_t& character);
 // dosCopy's loop: reads of count bytes into buffer (an offset), each
@@ -138,6 +152,14 @@ inline void pokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
                  :
                  : "r"(segment), "r"(value), "r"(static_cast<uint32_t>(offset))
                  : "memory");
+}
+
+// Writes the run's characters, with its colours, into the cells.
+inline void pokeCells(const CellRun& cells) {
+    for (size_t i = 0; i < cells.count; ++i) {
+        pokeWord(cells.segment, static_cast<uint16_t>(cells.offset + 2 * i),
+                 static_cast<uint16_t>((cells.colours << 8) | static_cast<uint8_t>(cells.chars[i])));
+    }
 }
 
 // Gives the rest of this time slice to other programs under a multitasker

@@ -1,5 +1,6 @@
 // The PC text screen: the video BIOS for the mode, the cursor and scrolling,
 // and characters written straight into video memory at the cursor.
+#include "../bytes.h"
 #include "../dosservices.h"
 #include "dosmachine.h"
 
@@ -63,6 +64,13 @@ void scrollUp(uint8_t lines, uint8_t colours) {
     callVideo(r);
 }
 
+// The row after row, the screen scrolled up when row is the last.
+uint8_t nextRow(uint8_t row, uint8_t colours) {
+    if (row + 1 < screen.rows) return static_cast<uint8_t>(row + 1);
+    scrollUp(1, colours);
+    return row;
+}
+
 }  // namespace
 
 uint8_t screenLastColours() { return screen.lastColours; }
@@ -85,32 +93,28 @@ void screenWrite(const char* chars, size_t count, uint8_t colours) {
     uint8_t row;
     uint8_t column;
     cursor(&row, &column);
-    const uint16_t attribute = static_cast<uint16_t>(colours << 8);
-    uint16_t cell = 0;
-    bool cellKnown = false;  // where the next character goes: found again after a line end
-    for (size_t i = 0; i < count; ++i) {
-        char c = chars[i];
-        bool newLine = c == '\n';
-        if (c == '\r') {
-            column = 0;
-            cellKnown = false;
-        } else if (!newLine) {
-            if (!cellKnown) cell = cellAt(row, column);
-            cellKnown = true;
-            pokeWord(screen.videoSegment, cell, static_cast<uint16_t>(attribute | static_cast<uint8_t>(c)));
-            cell = static_cast<uint16_t>(cell + 2);
-            if (++column == screen.columns) {
+    while (count > 0) {
+        size_t text = findLineEnd(chars, count);
+        if (text > 0) {  // the characters up to a line end, or to the row's end
+            size_t room = static_cast<size_t>(screen.columns - column);
+            if (text > room) text = room;
+            CellRun cells = {screen.videoSegment, cellAt(row, column), chars, text, colours};
+            pokeCells(cells);
+            column = static_cast<uint8_t>(column + text);
+            if (column == screen.columns) {
                 column = 0;
-                newLine = true;
+                row = nextRow(row, colours);
+            }
+        } else {
+            text = 1;
+            if (*chars == '\r') {
+                column = 0;
+            } else {
+                row = nextRow(row, colours);
             }
         }
-        if (newLine) {
-            cellKnown = false;
-            if (++row == screen.rows) {
-                scrollUp(1, colours);
-                row = static_cast<uint8_t>(screen.rows - 1);
-            }
-        }
+        chars += text;
+        count -= text;
     }
     placeCursor(row, column);
     screen.lastColours = colours;

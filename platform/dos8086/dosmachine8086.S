@@ -201,6 +201,24 @@ peekString:
         movw    %bp, %ds
         movw    %ax, msp_r12
         ret
+/* void pokeCells(const CellRun& cells): the words at chars 4, count 6 and
+   colours 8 after segment 0 and offset 2; a lodsb and a stosw a cell. */
+        .globl  pokeCells
+pokeCells:
+        movw    msp_r12, %bx
+        movw    4(%bx), %si
+        movw    6(%bx), %cx
+        movb    8(%bx), %ah
+        movw    2(%bx), %di
+        movw    (%bx), %dx
+        pushw   %es
+        movw    %dx, %es
+        jcxz    2f
+1:      lodsb
+        stosw
+        loop    1b
+2:      popw    %es
+        ret
 peekWord:
         movw    msp_r12, %ax
         movw    msp_r13, %bx

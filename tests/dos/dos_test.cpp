@@ -888,8 +888,12 @@ TEST_P(Dos, UpresumeScreenInVideoMemory) {
                  rescues.broken("C.ZIP", 10, -1, 'L'), rescues.broken("D.ZIP", 0)});
     Node noArgument;
     Node onBlue;  // started on a row coloured white on blue, blinking
+    Node scrolled;  // 23 rescues: two lines more than the screen holds
+    std::vector<std::string> entries;
+    for (int i = 0; i < 23; ++i) entries.push_back(scrolled.broken("F" + std::to_string(i) + ".ZIP", 10 + i));
+    scrolled.log(entries);
     std::vector<DosJob> jobs;
-    for (Node* node : {&rescues, &noArgument, &onBlue}) {
+    for (Node* node : {&rescues, &noArgument, &onBlue, &scrolled}) {
         std::vector<std::string> batch = node->environmentBatch();
         if (node == &onBlue) batch.push_back("D:\\SCREEN.COM PAINT");
         for (const auto& line : dosCommand(node == &noArgument ? "D:\\UPRESUME.COM" : "D:\\UPRESUME.COM NODE1.CFG")) {
@@ -926,6 +930,12 @@ TEST_P(Dos, UpresumeScreenInVideoMemory) {
     EXPECT_EQ(blue.colours(0, 0), 0x18);
     EXPECT_EQ(blue.colours(1, 0), 0x1F);
     EXPECT_EQ(blue.colours(24, 79), 0x1F);
+
+    ScreenCells up{readFile(scrolled.path("SCREEN.BIN"))};
+    EXPECT_EQ(up.text(0), " Now checking for resume files");
+    for (int row = 1; row < 25; ++row) EXPECT_EQ(up.text(row), "") << row;
+    EXPECT_EQ(up.cursorRow(), 24);
+    EXPECT_EQ(up.colours(24, 79), 0x08);  // the rows scrolled in, in the text's colours
 }
 
 // The commands of the manual's INSTALL section, in order: its lines that
