@@ -112,8 +112,9 @@ void textFill(TextFile& file);
 
 // Writes count bytes: a few are gathered in the buffer, and a block of
 // textDirectWriteSize or more goes out from where it stands, after what is
-// pending (a DOS write costs about what moving that many bytes does).
-const size_t textDirectWriteSize = 256;
+// pending. (In DOSBox a DOS write costs about what moving a few KiB does:
+// smaller blocks written at once made linedrop slower there.)
+const size_t textDirectWriteSize = 4096;
 void textWrite(TextFile& file, const char* chars, size_t count);
 void textWriteLineEnd(TextFile& file);
 // Writing in the buffer itself, for a writer that makes its bytes there:

@@ -112,22 +112,19 @@ void writeKeptLines(LineCopy& lines, size_t start, size_t end) {
     if (unended) textWriteLineEnd(files.temporary);
 }
 
-// Where the last line in [from, to) starts, from being a line's start:
-// after the last CR or LF there, or from when there is none. The search
-// goes back from to only as far as the first line end, and only for the
-// kinds that stand there at all, as the next CR and LF show (a file of
-// lone CRs has no LF to look for).
-size_t lastLineStart(LineCopy& lines, size_t from, size_t to) {
-    size_t cr = nextCr(lines, from);
-    size_t lf = nextLf(lines, from);
-    size_t first = cr < lf ? cr : lf;
-    if (first >= to) return from;
-    const char* chars = lines.chars + first;
-    size_t count = to - first;
-    size_t last = lf >= to   ? findLastByte(chars, count, '\r')
-                  : cr >= to ? findLastByte(chars, count, '\n')
-                             : findLastLineEnd(chars, count);
-    return first + last + 1;
+// Where the last line in [from, to) starts: after the last CR or LF
+// there, or from when there is none. None is there when the next CR and
+// LF, known for a place up to from, lie at or past to; else the search
+// goes back from to, and only for the kinds of line end that the rest of
+// the block holds at all (a file of lone CRs has no LF to look for).
+size_t lastLineStart(const LineCopy& lines, size_t from, size_t to) {
+    if (lines.cr >= to && lines.lf >= to) return from;
+    const char* chars = lines.chars + from;
+    size_t count = to - from;
+    size_t last = lines.lf == lines.count   ? findLastByte(chars, count, '\r')
+                  : lines.cr == lines.count ? findLastByte(chars, count, '\n')
+                                            : findLastLineEnd(chars, count);
+    return last == count ? from : from + last + 1;
 }
 
 // Filters the whole lines in the first count bytes of the block: the drop
@@ -136,14 +133,23 @@ size_t lastLineStart(LineCopy& lines, size_t from, size_t to) {
 void filterLines(LineCopy& lines, size_t count) {
     const char* chars = lines.chars;
     size_t position = 0;
+    bool inARun = false;  // the last line dropped followed another dropped one
     while (position < count) {
         size_t match = position + findDropText(chars + position, count - position);
         if (match == count) {
             writeKeptLines(lines, position, count);
             return;
         }
-        writeKeptLines(lines, position, lastLineStart(lines, position, match));
-        position = nextLineEnd(lines, match);
+        // In a run of dropped lines the match is likely on the next line:
+        // its line end, found forward, shows that and is where it ends.
+        size_t lineEnd = inARun ? nextLineEnd(lines, position) : match;
+        if (!inARun || lineEnd < match) {
+            size_t lineStart = lastLineStart(lines, position, match);
+            inARun = lineStart == position;
+            writeKeptLines(lines, position, lineStart);
+            lineEnd = nextLineEnd(lines, match);
+        }
+        position = lineEnd;
         if (position < count && chars[position++] == '\r' && position < count && chars[position] == '\n') ++position;
     }
 }

@@ -8,7 +8,6 @@
 // + "CONFKRV." + PCBNODE; its first line goes into every rescue record, and
 // the file is deleted once read.
 #include "../common/textline.h"
-#include "../platform/bytes.h"
 #include "../platform/dosservices.h"
 #include "upresume.h"
 
@@ -32,12 +31,12 @@ void lookupEnvironment(const EnvironmentVariable* variables, size_t count) {
     size_t length;
     for (size_t index = 0; unfound != 0 && dosEnvironmentEntry(index, entry, sizeof entry, &length); ++index) {
         for (size_t i = 0; i < count; ++i) {
-            size_t nameLength = 0;
-            while (variables[i].name[nameLength] != '\0') ++nameLength;
+            const char* name = variables[i].name;
+            size_t same = 0;  // most entries differ at once
+            while (same < length && name[same] != '\0' && name[same] == entry[same]) ++same;
             bool wanted = (unfound >> i) & 1;
-            if (!wanted || length <= nameLength || entry[nameLength] != '=') continue;
-            if (!sameBytes(entry, variables[i].name, nameLength)) continue;
-            lineAppend(*variables[i].value, entry + nameLength + 1, length - nameLength - 1);
+            if (!wanted || name[same] != '\0' || same == length || entry[same] != '=') continue;
+            lineAppend(*variables[i].value, entry + same + 1, length - same - 1);
             unfound = static_cast<uint8_t>(unfound & ~(1u << i));
         }
     }
