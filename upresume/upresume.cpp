@@ -10,7 +10,10 @@ namespace {
 
 const uint8_t darkGrey = 8;
 
-RunState run;
+// Neither starts zeroed: each field of the run's records is set by the
+// step that fills it before a later one reads it, and the files are set
+// closed first.
+PLATFORM_UNCLEARED RunState run;
 PLATFORM_UNCLEARED FileBuffers files;  // too large for a DOS program's stack
 
 // Writes one screen line; a remembered Ctrl-Break ends the program first.

@@ -122,73 +122,78 @@ findBytes:
 /* void copyWithCrLf(LineCopy& copy): the record's fields as words, at
    chars 0, count 2, cr 4, lf 6, at 8, end 10, to 12, room 14. Each line
    costs two scans from where the last ones stopped (only past the cached
-   CR or LF), a rep movsw of its text and a stosw of CR LF. */
+   CR or LF), a rep movsw of its text and a stosw of CR LF; at, to and room
+   stay in DX, DI and BP until the end. */
         .globl  copyWithCrLf
 copyWithCrLf:
         movw    msp_r12, %bx            /* BX: the record */
-nextLine:
         movw    8(%bx), %dx             /* DX: at */
+        movw    12(%bx), %di            /* DI: to */
+        movw    14(%bx), %bp            /* BP: room */
+nextLine:
         cmpw    10(%bx), %dx
         jae     copied
-        cmpw    4(%bx), %dx             /* the next CR, past a cached one behind at */
-        jbe     1f
+        movw    4(%bx), %si             /* SI: the next CR, past a cached one behind at */
+        cmpw    %dx, %si
+        jae     1f
         movb    $13, %al
         call    scanFromAt
         movw    %ax, 4(%bx)
-1:      cmpw    6(%bx), %dx             /* and the next LF */
-        jbe     2f
+        movw    %ax, %si
+1:      movw    6(%bx), %ax             /* AX: the next LF likewise */
+        cmpw    %dx, %ax
+        jae     2f
         movb    $10, %al
         call    scanFromAt
         movw    %ax, 6(%bx)
-2:      movw    4(%bx), %bp             /* BP: the line end, the nearer of the two */
-        cmpw    6(%bx), %bp
-        jbe     3f
-        movw    6(%bx), %bp
-3:      movw    %bp, %cx                /* CX: the text up to the line end or to end, */
+2:      cmpw    %si, %ax                /* SI: the line end, the nearer of the two */
+        jae     3f
+        movw    %ax, %si
+3:      movw    %si, %cx                /* CX: the text up to the line end or to end, */
         cmpw    10(%bx), %cx
         jbe     4f
         movw    10(%bx), %cx
 4:      subw    %dx, %cx
-        cmpw    14(%bx), %cx            /* as much of it as fits */
+        cmpw    %bp, %cx                /* as much of it as fits */
         jbe     5f
-        movw    14(%bx), %cx
-5:      subw    %cx, 14(%bx)
+        movw    %bp, %cx
+5:      subw    %cx, %bp
+        movw    %si, %ax                /* AX: the line end */
         movw    (%bx), %si
         addw    %dx, %si
         addw    %cx, %dx
-        movw    %dx, 8(%bx)
-        movw    12(%bx), %di
         shrw    $1, %cx
         rep movsw
         jnc     6f
         movsb
-6:      movw    %di, 12(%bx)
-        cmpw    %bp, %dx                /* stopped short of the line end: room or end */
+6:      cmpw    %ax, %dx                /* stopped short of the line end: room or end */
         jne     copied
         cmpw    10(%bx), %dx            /* the line end lies at or past end */
         jae     copied
-        cmpw    $2, 14(%bx)
+        cmpw    $2, %bp
         jb      copied
         movw    $0x0A0D, %ax            /* CR LF */
         stosw
-        movw    %di, 12(%bx)
-        subw    $2, 14(%bx)
+        subw    $2, %bp
         incw    %dx                     /* past the CR or LF (SI is on it), */
         cmpb    $13, (%si)
-        jne     7f
+        jne     nextLine
         cmpw    10(%bx), %dx            /* and past the LF of a CR LF */
-        jae     7f
+        jae     nextLine
         cmpb    $10, 1(%si)
-        jne     7f
+        jne     nextLine
         incw    %dx
-7:      movw    %dx, 8(%bx)
         jmp     nextLine
 copied:
+        movw    %dx, 8(%bx)
+        movw    %di, 12(%bx)
+        movw    %bp, 14(%bx)
         ret
 
 /* The offset of the first byte AL at or after DX in the block of record BX,
-   or the block's count, in AX; keeps BX, DX and BP. */
+   or the block's count, in AX; keeps BX, DX, SI, DI and BP. */
 scanFromAt:
+        pushw   %di
         movw    (%bx), %di
         addw    %dx, %di
         movw    2(%bx), %cx
@@ -198,8 +203,10 @@ scanFromAt:
         jne     1f
         leaw    -1(%di), %ax
         subw    (%bx), %ax
+        popw    %di
         ret
 1:      movw    2(%bx), %ax
+        popw    %di
         ret
 
         .section .note.GNU-stack, "", @progbits
