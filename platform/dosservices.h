@@ -51,7 +51,8 @@ enum DosSeekOrigin : uint8_t { dosFromStart = 0, dosFromCurrent = 1, dosFromEnd 
 // The empty name is not special here (common/ maps it to the standard
 // handles); it gives dosFileNotFound or dosPathNotFound.
 inline bool dosNameForbids(char c) {
-    return static_cast<unsigned char>(c) < 32 || c == '"' || c == '<' || c == '>' || c == '|';
+    unsigned char u = static_cast<unsigned char>(c);
+    return u > '>' ? c == '|' : u < 32 || c == '"' || c == '<' || c == '>';  // letters test once
 }
 
 // Opens an existing file in compatibility sharing mode. A directory gives

@@ -111,7 +111,6 @@ void removeHandle(HandleSet& handles, DosHandle handle) {
     if (handle < handleLimit) handles.holds[handle] = false;
 }
 
-
 uint16_t callOnName(uint16_t function, const char* name, size_t length, DosHandle* ax) {
     DosName dosName;
     if (!makeName(dosName, name, length)) return dosPathNotFound;

@@ -54,13 +54,28 @@ __mspabi_mpyl:
         movw    %cx, msp_r13
         ret
 
-/* r12:r13 = r12:r13 / r14:r15, unsigned, bit by bit: the remainder
-   grows in CX:BX, the quotient in DX:AX. A divisor of 0 gives a quotient
-   of all ones. */
+/* r12:r13 = r12:r13 / r14:r15, unsigned. A divisor of one word takes two
+   DIVs, the high word's and then the remainder's with the low word (a
+   decimal number's digits come this way); a wider one goes bit by bit,
+   the remainder growing in CX:BX and the quotient in DX:AX. A divisor of
+   0 gives a quotient of all ones. */
         .section .text.__mspabi_divul, "ax"
         .globl  __mspabi_divul
 __mspabi_divul:
+        movw    msp_r14, %bx
+        cmpw    $0, msp_r15
+        jne     4f
+        testw   %bx, %bx
+        jz      4f
+        xorw    %dx, %dx
+        movw    msp_r13, %ax
+        divw    %bx
+        movw    %ax, msp_r13
         movw    msp_r12, %ax
+        divw    %bx
+        movw    %ax, msp_r12
+        ret
+4:      movw    msp_r12, %ax
         movw    msp_r13, %dx
         xorw    %bx, %bx
         xorw    %cx, %cx
