@@ -184,8 +184,13 @@ def main():
         if not upresume:
             return
         rescue, nothing, copy = seconds[2 * len(cases):]
-        print("| upresume, 1 MiB rescue | %.2f s | %.3f s | %.1f |" % (rescue, copy, rescue / copy))
-        print("| upresume, nothing to rescue | %.2f s | | |" % nothing)
+        print("| upresume, 1 MiB rescue | %.3f s | %.3f s | %.1f |" % (rescue, copy, rescue / copy))
+        # What the rescue adds to a run with nothing to rescue: the entry's
+        # checks, the copy and the record, against the bare copy.
+        added = rescue - nothing
+        print("| upresume, the rescue's own part (the two runs' difference) | %.3f s | %.3f s | %.1f |"
+              % (added, copy, added / copy))
+        print("| upresume, nothing to rescue | %.3f s | | |" % nothing)
     finally:
         if not os.environ.get("BENCH_KEEP"):
             shutil.rmtree(work, ignore_errors=True)

@@ -9,7 +9,7 @@
    and the pattern's length in r15; the offset found goes back in r12. */
         .code16
         .arch   i8086,jumps
-        .text
+        .text                           /* each routine in a section of its own: a program links what it calls */
 
 /* size_t findByte(const char* bytes, size_t count, char wanted) */
         .globl  findByte
@@ -31,6 +31,7 @@ notFound:                               /* the count, for none */
         ret
 
 /* size_t findLastByte(const char* bytes, size_t count, char wanted) */
+        .section .text.findLastByte, "ax"
         .globl  findLastByte
 findLastByte:
         movw    msp_r13, %cx
@@ -50,6 +51,7 @@ findLastByte:
 
 /* size_t findLoneCr(const char* bytes, size_t count): the first CR with no
    LF directly after it in the block (one at its last byte included). */
+        .section .text.findLoneCr, "ax"
         .globl  findLoneCr
 findLoneCr:
         movw    msp_r12, %di
@@ -69,6 +71,7 @@ findLoneCr:
 
 /* size_t findLoneLf(const char* bytes, size_t count): the first LF with no
    CR directly before it in the block (one at offset 0 included). */
+        .section .text.findLoneLf, "ax"
         .globl  findLoneLf
 findLoneLf:
         movw    msp_r12, %di
@@ -92,6 +95,7 @@ findLoneLf:
 /* size_t findBytes(const char* bytes, size_t count, const char* pattern,
    size_t patternLength): each place that holds the pattern's first byte,
    then the rest compared there. */
+        .section .text.findBytes, "ax"
         .globl  findBytes
 findBytes:
         movw    msp_r13, %cx
@@ -124,6 +128,7 @@ findBytes:
    costs two scans from where the last ones stopped (only past the cached
    CR or LF), a rep movsw of its text and a stosw of CR LF; at, to and room
    stay in DX, DI and BP until the end. */
+        .section .text.copyWithCrLf, "ax"
         .globl  copyWithCrLf
 copyWithCrLf:
         movw    msp_r12, %bx            /* BX: the record */
@@ -146,7 +151,15 @@ nextLine:
         movb    $10, %al
         call    scanFromAt
         movw    %ax, 6(%bx)
-2:      cmpw    %si, %ax                /* SI: the line end, the nearer of the two */
+2:      movw    10(%bx), %cx            /* one kind alone before end: its own loop */
+        cmpw    %cx, %si
+        jae     lfOnly
+        cmpw    %cx, %ax
+        jae     crOnly
+general:                                /* a line of any kind, in part if need be */
+        movw    4(%bx), %si
+        movw    6(%bx), %ax
+        cmpw    %si, %ax                /* SI: the line end, the nearer of the two */
         jae     3f
         movw    %ax, %si
 3:      movw    %si, %cx                /* CX: the text up to the line end or to end, */
@@ -189,6 +202,41 @@ copied:
         movw    %di, 12(%bx)
         movw    %bp, 14(%bx)
         ret
+
+/* The lines while only one kind of line end stands before end (no CR: lone
+   LFs; no LF: lone CRs), each copied whole with its CR LF in fewer steps;
+   a line that does not fit, or reaches end, goes to the general path. AX:
+   the next line end, at or after at. */
+        .macro  oneKindLoop label, byte, field
+\label:
+        cmpw    10(%bx), %ax
+        jae     general
+        movw    %ax, %cx
+        subw    %dx, %cx                /* CX: the line's text */
+        movw    %cx, %si
+        addw    $2, %si
+        cmpw    %bp, %si
+        ja      general
+        subw    %si, %bp
+        movw    (%bx), %si
+        addw    %dx, %si
+        movw    %ax, %dx
+        incw    %dx                     /* at: past the line end */
+        shrw    $1, %cx
+        rep movsw
+        jnc     1f
+        movsb
+1:      movw    $0x0A0D, %ax
+        stosw
+        cmpw    10(%bx), %dx
+        jae     copied
+        movb    $\byte, %al             /* the next one, past at */
+        call    scanFromAt
+        movw    %ax, \field(%bx)
+        jmp     \label
+        .endm
+        oneKindLoop lfOnly, 10, 6
+        oneKindLoop crOnly, 13, 4
 
 /* The offset of the first byte AL at or after DX in the block of record BX,
    or the block's count, in AX; keeps BX, DX, SI, DI and BP. */

@@ -111,8 +111,10 @@ bool lineCopyFails(size_t count) {
         }
         while (lines.at < lines.end) {
             size_t room = nextRandom() % 16;
+            const char* start = lines.to;
             lines.room = room;
             copyWithCrLf(lines);
+            if (lines.room > room || static_cast<size_t>(lines.to - start) != room - lines.room) return true;
             bool full = lines.room == 0 || (lines.room == 1 && isLineEnd(area[lines.at]));
             if (lines.at != lines.end && !full) return true;
         }
@@ -143,7 +145,9 @@ bool roundFails(unsigned round) {
         return failed(round, "findBytes");
     }
 
-    for (size_t i = 0; i < count; ++i) area[i] = "ab\r\n"[round % 2 == 0 ? nextRandom() % 4 : nextRandom() % 3];
+    static const char* const lineKinds[] = {"ab\r\n", "ab\r", "ab\n"};  // mixed, lone CRs, lone LFs
+    const char* kind = lineKinds[round % 3];
+    for (size_t i = 0; i < count; ++i) area[i] = kind[nextRandom() % (round % 3 == 0 ? 4 : 3)];
     if (lineCopyFails(count)) return failed(round, "copyWithCrLf");
 
     // memmove both ways over an overlap, against a copy moved byte by byte.
