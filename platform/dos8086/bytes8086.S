@@ -153,9 +153,11 @@ nextLine:
         movw    %ax, 6(%bx)
 2:      movw    10(%bx), %cx            /* one kind alone before end: its own loop */
         cmpw    %cx, %si
-        jae     lfOnly
+        jae     lfOnly                  /* AX: the next LF */
         cmpw    %cx, %ax
-        jae     crOnly
+        jb      general
+        movw    %si, %ax                /* AX: the next CR */
+        jmp     crOnly
 general:                                /* a line of any kind, in part if need be */
         movw    4(%bx), %si
         movw    6(%bx), %ax
