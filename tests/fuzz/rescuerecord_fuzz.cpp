@@ -13,8 +13,9 @@
 namespace {
 
 RunState run;
+FileBuffers files;
 
-void append() { appendRescueRecord(run.configuration, run.entry, run.files.workFile); }
+void append() { appendRescueRecord(run.configuration, run.entry, files.workFile); }
 
 }  // namespace
 
