@@ -72,13 +72,6 @@ size_t nextLf(LineCopy& lines, size_t from) {
     return lines.lf;
 }
 
-// The first CR or LF at or after from.
-size_t nextLineEnd(LineCopy& lines, size_t from) {
-    size_t cr = nextCr(lines, from);
-    size_t lf = nextLf(lines, from);
-    return cr < lf ? cr : lf;
-}
-
 // The first line end in [from, bound) that is not CR LF, or bound; from is
 // a line's start, so an LF there is one alone. The next CR and LF, known
 // already, spare most scans: there is no line end before them.
@@ -142,12 +135,12 @@ void filterLines(LineCopy& lines, size_t count) {
         }
         // In a run of dropped lines the match is likely on the next line:
         // its line end, found forward, shows that and is where it ends.
-        size_t lineEnd = inARun ? nextLineEnd(lines, position) : match;
+        size_t lineEnd = inARun ? findLineEndFrom(lines, position) : match;
         if (!inARun || lineEnd < match) {
             size_t lineStart = lastLineStart(lines, position, match);
             inARun = lineStart == position;
             writeKeptLines(lines, position, lineStart);
-            lineEnd = nextLineEnd(lines, match);
+            lineEnd = findLineEndFrom(lines, match);
         }
         position = lineEnd;
         if (position < count && chars[position++] == '\r' && position < count && chars[position] == '\n') ++position;

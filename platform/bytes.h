@@ -58,6 +58,9 @@ struct LineCopy {
 // Copies from at towards end as much as room takes: a line's text also in
 // part, a line end only whole. A CR LF is never split by end.
 void copyWithCrLf(LineCopy& copy);
+// The first CR or LF at or after from (at most count, and no less than the
+// places asked about before), the record's next CR and LF brought there.
+size_t findLineEndFrom(LineCopy& lines, size_t from);
 }
 #ifdef __MSP430__
 // The 8086 assembly reads the record at these offsets.

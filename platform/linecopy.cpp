@@ -1,5 +1,6 @@
-// copyWithCrLf in C++ on the platform's own searches, for the platforms
-// that bring no form of their own (the 8086 one is assembly).
+// copyWithCrLf and findLineEndFrom in C++ on the platform's own searches,
+// for the platforms that bring no form of their own (the 8086 one is
+// assembly).
 #include "bytes.h"
 
 namespace {
@@ -11,6 +12,12 @@ size_t nextFrom(const LineCopy& copy, size_t known, size_t from, char wanted) {
 }
 
 }  // namespace
+
+size_t findLineEndFrom(LineCopy& lines, size_t from) {
+    lines.cr = nextFrom(lines, lines.cr, from, '\r');
+    lines.lf = nextFrom(lines, lines.lf, from, '\n');
+    return lines.cr < lines.lf ? lines.cr : lines.lf;
+}
 
 void copyWithCrLf(LineCopy& copy) {
     while (copy.at < copy.end) {

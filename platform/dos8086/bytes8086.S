@@ -240,6 +240,30 @@ copied:
         oneKindLoop lfOnly, 10, 6
         oneKindLoop crOnly, 13, 4
 
+/* size_t findLineEndFrom(LineCopy& lines, size_t from) */
+        .globl  findLineEndFrom
+findLineEndFrom:
+        movw    msp_r12, %bx
+        movw    msp_r13, %dx            /* DX: from */
+        movw    4(%bx), %si             /* SI: the next CR */
+        cmpw    %dx, %si
+        jae     1f
+        movb    $13, %al
+        call    scanFromAt
+        movw    %ax, 4(%bx)
+        movw    %ax, %si
+1:      movw    6(%bx), %ax             /* AX: the next LF */
+        cmpw    %dx, %ax
+        jae     2f
+        movb    $10, %al
+        call    scanFromAt
+        movw    %ax, 6(%bx)
+2:      cmpw    %si, %ax
+        jbe     3f
+        movw    %si, %ax
+3:      movw    %ax, msp_r12
+        ret
+
 /* The offset of the first byte AL at or after DX in the block of record BX,
    or the block's count, in AX; keeps BX, DX, SI, DI and BP. */
 scanFromAt:

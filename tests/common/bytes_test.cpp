@@ -110,6 +110,9 @@ TEST(Bytes, CopyWithCrLfMakesEveryLineEndCrLfInAnyRoom) {
             }
             ASSERT_EQ(copy.at, copy.end);
             ASSERT_EQ(copied, withCrLf(block.substr(from, copy.end - from))) << "block '" << block << "'";
+            // The same record answers where the next stretch's first line ends.
+            size_t expected = block.find_first_of("\r\n", copy.end);
+            ASSERT_EQ(findLineEndFrom(copy, copy.end), expected == std::string::npos ? block.size() : expected);
         }
     }
 }

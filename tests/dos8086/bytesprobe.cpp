@@ -109,6 +109,9 @@ bool lineCopyFails(size_t count) {
             if (end < count && area[end] == '\r' && end + 1 < count && area[end + 1] == '\n') ++end;
             lines.end = end < count ? end + 1 : count;
         }
+        size_t lineEnd = lines.at;
+        while (lineEnd < count && !isLineEnd(area[lineEnd])) ++lineEnd;
+        if (findLineEndFrom(lines, lines.at) != lineEnd) return true;
         while (lines.at < lines.end) {
             size_t room = nextRandom() % 16;
             const char* start = lines.to;
