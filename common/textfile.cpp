@@ -11,6 +11,7 @@ const char ctrlZ = 26;
 // The text file now open on standard output, written out when the program stops.
 TextFile* standardOutputFile;
 
+// One copy for every open (the 8086 image has little room to spare).
 __attribute__((noinline)) void startFile(TextFile& file, DosHandle handle, TextMode mode, bool standardHandle) {
     file.handle = handle;
     file.mode = mode;
