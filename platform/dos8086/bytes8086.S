@@ -232,10 +232,23 @@ copied:
         stosw
         cmpw    10(%bx), %dx
         jae     copied
-        movb    $\byte, %al             /* the next one, past at */
-        call    scanFromAt
+        pushw   %di                     /* the next one, past at (there are bytes: at < end) */
+        movw    (%bx), %di
+        addw    %dx, %di
+        movw    2(%bx), %cx
+        subw    %dx, %cx
+        movb    $\byte, %al
+        repne scasb
+        movw    %di, %ax
+        popw    %di
+        jne     2f
+        decw    %ax
+        subw    (%bx), %ax
         movw    %ax, \field(%bx)
         jmp     \label
+2:      movw    2(%bx), %ax             /* none: the count */
+        movw    %ax, \field(%bx)
+        jmp     general
         .endm
         oneKindLoop lfOnly, 10, 6
         oneKindLoop crOnly, 13, 4
