@@ -61,24 +61,14 @@ void startLines(LineCopy& lines, const char* chars, size_t count) {
     lines.lf = findByte(chars, count, '\n');
 }
 
-// The first CR at or after from, and the first LF.
-size_t nextCr(LineCopy& lines, size_t from) {
-    if (lines.cr < from) lines.cr = from + findByte(lines.chars + from, lines.count - from, '\r');
-    return lines.cr;
-}
-
-size_t nextLf(LineCopy& lines, size_t from) {
-    if (lines.lf < from) lines.lf = from + findByte(lines.chars + from, lines.count - from, '\n');
-    return lines.lf;
-}
-
 // The first line end in [from, bound) that is not CR LF, or bound; from is
 // a line's start, so an LF there is one alone. The next CR and LF, known
 // already, spare most scans: there is no line end before them.
 size_t nextLoneEnd(LineCopy& lines, size_t from, size_t bound) {
-    size_t cr = nextCr(lines, from);
+    findLineEndFrom(lines, from);  // brings the next CR and LF to from
+    size_t cr = lines.cr;
     size_t loneCr = cr >= bound ? bound : cr + findLoneCr(lines.chars + cr, bound - cr);
-    size_t lf = nextLf(lines, from);
+    size_t lf = lines.lf;
     if (lf >= loneCr) return loneCr;
     if (lf == from || lines.chars[lf - 1] != '\r') return lf;
     size_t after = lf + 1;

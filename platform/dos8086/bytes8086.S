@@ -138,20 +138,8 @@ copyWithCrLf:
 nextLine:
         cmpw    10(%bx), %dx
         jae     copied
-        movw    4(%bx), %si             /* SI: the next CR, past a cached one behind at */
-        cmpw    %dx, %si
-        jae     1f
-        movb    $13, %al
-        call    scanFromAt
-        movw    %ax, 4(%bx)
-        movw    %ax, %si
-1:      movw    6(%bx), %ax             /* AX: the next LF likewise */
-        cmpw    %dx, %ax
-        jae     2f
-        movb    $10, %al
-        call    scanFromAt
-        movw    %ax, 6(%bx)
-2:      movw    10(%bx), %cx            /* one kind alone before end: its own loop */
+        call    lineEndsFromAt
+        movw    10(%bx), %cx            /* one kind alone before end: its own loop */
         cmpw    %cx, %si
         jae     lfOnly                  /* AX: the next LF */
         cmpw    %cx, %ax
@@ -232,7 +220,8 @@ copied:
         stosw
         cmpw    10(%bx), %dx
         jae     copied
-        pushw   %di                     /* the next one, past at (there are bytes: at < end) */
+        pushw   %di                     /* the next one, past at (bytes remain: at < end), */
+                                        /* scanned here: a call would cost every line */
         movw    (%bx), %di
         addw    %dx, %di
         movw    2(%bx), %cx
@@ -258,24 +247,31 @@ copied:
 findLineEndFrom:
         movw    msp_r12, %bx
         movw    msp_r13, %dx            /* DX: from */
-        movw    4(%bx), %si             /* SI: the next CR */
+        call    lineEndsFromAt
+        cmpw    %si, %ax
+        jbe     1f
+        movw    %si, %ax
+1:      movw    %ax, msp_r12
+        ret
+
+/* The next CR in SI and the next LF in AX, at or after DX in the block of
+   record BX, each scanned for only past a cached one behind DX, and
+   cached; keeps BX, DX, DI and BP. */
+lineEndsFromAt:
+        movw    4(%bx), %si
         cmpw    %dx, %si
         jae     1f
         movb    $13, %al
         call    scanFromAt
         movw    %ax, 4(%bx)
         movw    %ax, %si
-1:      movw    6(%bx), %ax             /* AX: the next LF */
+1:      movw    6(%bx), %ax
         cmpw    %dx, %ax
         jae     2f
         movb    $10, %al
         call    scanFromAt
         movw    %ax, 6(%bx)
-2:      cmpw    %si, %ax
-        jbe     3f
-        movw    %si, %ax
-3:      movw    %ax, msp_r12
-        ret
+2:      ret
 
 /* The offset of the first byte AL at or after DX in the block of record BX,
    or the block's count, in AX; keeps BX, DX, SI, DI and BP. */
