@@ -112,10 +112,14 @@ size_t lastLineStart(const LineCopy& lines, size_t from, size_t to) {
 
 // Filters the whole lines in the first count bytes of the block: the drop
 // text is looked for across all of them at once, and lines are told apart
-// only around the places where it stands.
+// only around the places where it stands. While every line end is CR LF
+// (most lists), the kept lines before a match go out as they stand, the
+// matched line's start found on the way; after the first that is not, the
+// block's line ends are searched for back from each match.
 void filterLines(LineCopy& lines, size_t count) {
     const char* chars = lines.chars;
     size_t position = 0;
+    bool crLfOnly = true;
     bool inARun = false;  // the last line dropped followed another dropped one
     while (position < count) {
         size_t match = position + findDropText(chars + position, count - position);
@@ -127,9 +131,15 @@ void filterLines(LineCopy& lines, size_t count) {
         // its line end, found forward, shows that and is where it ends.
         size_t lineEnd = inARun ? findLineEndFrom(lines, position) : match;
         if (!inARun || lineEnd < match) {
-            size_t lineStart = lastLineStart(lines, position, match);
+            size_t lineStart = crLfOnly ? findCrLfLineStart(lines, position, match) : notAllCrLf;
+            if (lineStart != notAllCrLf) {
+                if (lineStart > position) textWrite(files.temporary, chars + position, lineStart - position);
+            } else {
+                crLfOnly = false;
+                lineStart = lastLineStart(lines, position, match);
+                writeKeptLines(lines, position, lineStart);
+            }
             inARun = lineStart == position;
-            writeKeptLines(lines, position, lineStart);
             lineEnd = findLineEndFrom(lines, match);
         }
         position = lineEnd;

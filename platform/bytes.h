@@ -61,7 +61,14 @@ void copyWithCrLf(LineCopy& copy);
 // The first CR or LF at or after from (at most count, and no less than the
 // places asked about before), the record's next CR and LF brought there.
 size_t findLineEndFrom(LineCopy& lines, size_t from);
+// Where the last line in [from, to) starts (after the last line end there,
+// or from), found forward, when every line end in [from, to) is CR LF;
+// from is a line's start, so an LF there is one alone, and a CR at to - 1
+// counts as no CR LF. Otherwise notAllCrLf, the record's next CR and LF
+// brought to from.
+size_t findCrLfLineStart(LineCopy& lines, size_t from, size_t to);
 }
+const size_t notAllCrLf = SIZE_MAX;
 #ifdef __MSP430__
 // The 8086 assembly reads the record at these offsets.
 static_assert(offsetof(LineCopy, cr) == 4 && offsetof(LineCopy, at) == 8 && offsetof(LineCopy, room) == 14,

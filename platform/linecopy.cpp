@@ -1,4 +1,4 @@
-// copyWithCrLf and findLineEndFrom in C++ on the platform's own searches,
+// copyWithCrLf, findLineEndFrom and findCrLfLineStart in C++ on the platform's own searches,
 // for the platforms that bring no form of their own (the 8086 one is
 // assembly).
 #include "bytes.h"
@@ -17,6 +17,22 @@ size_t findLineEndFrom(LineCopy& lines, size_t from) {
     lines.cr = nextFrom(lines, lines.cr, from, '\r');
     lines.lf = nextFrom(lines, lines.lf, from, '\n');
     return lines.cr < lines.lf ? lines.cr : lines.lf;
+}
+
+size_t findCrLfLineStart(LineCopy& lines, size_t from, size_t to) {
+    findLineEndFrom(lines, from);
+    const size_t crAtFrom = lines.cr;
+    const size_t lfAtFrom = lines.lf;
+    size_t lineStart = from;
+    for (;;) {
+        size_t lineEnd = findLineEndFrom(lines, lineStart);
+        if (lineEnd >= to) return lineStart;
+        if (lines.chars[lineEnd] != '\r' || lineEnd + 1 >= to || lines.chars[lineEnd + 1] != '\n') break;
+        lineStart = lineEnd + 2;
+    }
+    lines.cr = crAtFrom;
+    lines.lf = lfAtFrom;
+    return notAllCrLf;
 }
 
 void copyWithCrLf(LineCopy& copy) {

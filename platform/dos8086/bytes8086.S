@@ -254,6 +254,77 @@ findLineEndFrom:
 1:      movw    %ax, msp_r12
         ret
 
+/* size_t findCrLfLineStart(LineCopy& lines, size_t from, size_t to): the
+   record's next CR and LF brought to from and cached, then a pass over the
+   CRs before to, each to be followed by its LF, and one over the LFs, each
+   to follow its CR: a repne scasb a line for each, with pointers. Only
+   when both hold are the CR and LF at or past to cached. */
+        .globl  findCrLfLineStart
+findCrLfLineStart:
+        movw    msp_r12, %bx
+        movw    msp_r13, %dx            /* DX: from */
+        call    lineEndsFromAt          /* SI: the next CR */
+        movw    msp_r14, %bp
+        addw    (%bx), %bp              /* BP: to, as a pointer */
+        movw    %si, %cx
+        movw    (%bx), %si
+        addw    %dx, %si                /* SI: the last line's start so far, as a pointer */
+        cmpw    msp_r14, %cx
+        jae     1f                      /* no CR before to */
+        movw    (%bx), %di
+        addw    %cx, %di
+        incw    %di                     /* DI: past the CR */
+        notw    %cx
+        addw    2(%bx), %cx             /* CX: the bytes from DI on */
+        movb    $13, %al
+crPairs:                                /* DI - 1: a CR before to */
+        cmpw    %bp, %di
+        je      notAllPairs             /* at to - 1 */
+        cmpb    $10, (%di)
+        jne     notAllPairs
+        leaw    1(%di), %si
+        repne scasb                     /* CX >= 1: DI lies before to */
+        jne     2f
+        cmpw    %bp, %di
+        jbe     crPairs
+        leaw    -1(%di), %cx
+        subw    (%bx), %cx
+        jmp     1f
+2:      movw    2(%bx), %cx             /* no CR left in the block */
+1:      movw    %cx, %dx                /* DX: the next CR at or past to */
+        movw    6(%bx), %cx             /* the next LF, at or after from */
+        cmpw    msp_r14, %cx
+        jae     pairsOnly               /* none before to */
+        cmpw    msp_r13, %cx
+        je      notAllPairs             /* at from: alone */
+        movw    (%bx), %di
+        addw    %cx, %di
+        incw    %di                     /* DI: past the LF */
+        notw    %cx
+        addw    2(%bx), %cx             /* CX: the bytes from DI on */
+        movb    $10, %al
+lfPairs:                                /* DI - 1: an LF before to, after from */
+        cmpb    $13, -2(%di)
+        jne     notAllPairs
+        jcxz    3f
+        repne scasb
+        jne     3f
+        cmpw    %bp, %di
+        jbe     lfPairs
+        leaw    -1(%di), %cx
+        subw    (%bx), %cx
+        jmp     pairsOnly
+3:      movw    2(%bx), %cx             /* no LF left in the block */
+pairsOnly:
+        movw    %dx, 4(%bx)
+        movw    %cx, 6(%bx)
+        subw    (%bx), %si
+        movw    %si, msp_r12
+        ret
+notAllPairs:
+        movw    $-1, msp_r12
+        ret
+
 /* The next CR in SI and the next LF in AX, at or after DX in the block of
    record BX, each scanned for only past a cached one behind DX, and
    cached; keeps BX, DX, DI and BP. */

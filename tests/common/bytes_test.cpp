@@ -117,6 +117,49 @@ TEST(Bytes, CopyWithCrLfMakesEveryLineEndCrLfInAnyRoom) {
     }
 }
 
+// The start of the last line before a place, found forward while every
+// line end is CR LF, on blocks of CR LF lines with now and then a lone CR
+// or LF, from each line's start to every place after it; the record's next
+// CR and LF then stand at that place, or at the line's start when a line
+// end is not CR LF.
+TEST(Bytes, FindCrLfLineStartAnswersOnlyForCrLfLines) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 300; ++round) {
+        std::string block;
+        std::vector<size_t> lineStarts;
+        while (block.size() < 60) {
+            lineStarts.push_back(block.size());
+            block += std::string(random() % 4, 'a');
+            unsigned kind = random() % 10;
+            block += kind == 0 ? "\r" : kind == 1 ? "\n" : "\r\n";
+        }
+        block.resize(block.size() - random() % 3);  // ends in a line, a CR or a line end
+        std::string padded = block + "\r\n";           // bytes after the block must not count
+        for (size_t from : lineStarts) {
+            if (from > block.size()) continue;
+            for (size_t to = from; to <= block.size(); ++to) {
+                size_t expected = from;
+                for (size_t i = from; i < to; ++i) {
+                    if (block[i] != '\r' && block[i] != '\n') continue;
+                    if (block[i] == '\n' || i + 1 >= to || block[i + 1] != '\n') {
+                        expected = notAllCrLf;
+                        break;
+                    }
+                    expected = ++i + 1;
+                }
+                LineCopy lines = {padded.data(), block.size(), 0, 0, 0, 0, nullptr, 0};
+                lines.cr = orCount(block.find('\r'), block);
+                lines.lf = orCount(block.find('\n'), block);
+                SCOPED_TRACE("block '" + block + "' from " + std::to_string(from) + " to " + std::to_string(to));
+                ASSERT_EQ(findCrLfLineStart(lines, from, to), expected);
+                size_t at = expected == notAllCrLf ? from : to;
+                ASSERT_EQ(lines.cr, orCount(block.find('\r', at), block));
+                ASSERT_EQ(lines.lf, orCount(block.find('\n', at), block));
+            }
+        }
+    }
+}
+
 TEST(Bytes, EdgeCasesOfTheSearches) {
     const char* text = "\r\n\r\nab\rxx\r";
     EXPECT_EQ(findLoneCr(text, 10), 6u);         // the first lone CR

@@ -125,6 +125,41 @@ bool lineCopyFails(size_t count) {
     return static_cast<size_t>(lines.to - copied) != expected || compareBytes(copied, converted, expected) != 0;
 }
 
+// The forward line-start search, over a block of CR LF lines with now and
+// then a lone CR or LF, from a line's start to any place, against a walk
+// byte by byte; the record's next CR and LF must then stand at to (every
+// line end CR LF) or at from.
+bool crLfLineStartFails(size_t count) {
+    size_t lineStarts[sizeof area];
+    size_t lines = 0;
+    for (size_t i = 0; i < count;) {
+        lineStarts[lines++] = i;
+        i += nextRandom() % 5;
+        unsigned kind = nextRandom() % 12;
+        const char* end = kind == 0 ? "\r" : kind == 1 ? "\n" : "\r\n";
+        for (; *end != '\0' && i < count; ++i) area[i] = *end++;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (!isLineEnd(area[i])) area[i] = 'a';
+    }
+    size_t from = lines == 0 ? 0 : lineStarts[nextRandom() % lines];
+    size_t to = from + nextRandom() % (count - from + 1);
+    size_t expected = from;
+    for (size_t i = from; i < to; ++i) {
+        if (!isLineEnd(area[i])) continue;
+        if (area[i] == '\n' || i + 1 >= to || area[i + 1] != '\n') {
+            expected = notAllCrLf;
+            break;
+        }
+        expected = ++i + 1;
+    }
+    LineCopy record = {area, count, firstByte(area, count, '\r'), firstByte(area, count, '\n'), 0, 0, copied, 0};
+    if (findCrLfLineStart(record, from, to) != expected) return true;
+    size_t at = expected == notAllCrLf ? from : to;
+    return record.cr != at + firstByte(area + at, count - at, '\r') ||
+           record.lf != at + firstByte(area + at, count - at, '\n');
+}
+
 bool roundFails(unsigned round) {
     static const char alphabet[] = "ab\r\n\x1a\xff";
     size_t count = round % 4 == 0 ? nextRandom() % 200 : nextRandom() % 40;
@@ -152,6 +187,7 @@ bool roundFails(unsigned round) {
     const char* kind = lineKinds[round % 3];
     for (size_t i = 0; i < count; ++i) area[i] = kind[nextRandom() % (round % 3 == 0 ? 4 : 3)];
     if (lineCopyFails(count)) return failed(round, "copyWithCrLf");
+    if (crLfLineStartFails(count)) return failed(round, "findCrLfLineStart");
 
     // memmove both ways over an overlap, against a copy moved byte by byte.
     size_t from = nextRandom() % 100, to = nextRandom() % 100, moved = nextRandom() % 100;
