@@ -75,23 +75,35 @@ size_t nextLoneEnd(LineCopy& lines, size_t from, size_t bound) {
     return after + findLoneLf(lines.chars + after, loneCr - after);
 }
 
-// Writes the whole lines in [start, end) of the block to the temporary
-// file, each line end as CR LF, and an unended last line with one: up to
-// the first line end that is not CR LF as they stand, from there through
-// the copy that makes every line end CR LF.
-void writeKeptLines(LineCopy& lines, size_t start, size_t end) {
-    if (start == end) return;
-    const bool unended = lines.chars[end - 1] != '\r' && lines.chars[end - 1] != '\n';
-    size_t lone = nextLoneEnd(lines, start, end);
-    textWrite(files.temporary, lines.chars + start, lone - start);
-    lines.at = lone;
+// Writes the lines from lines.at that end before end (with the block's
+// last line when end is its count) to the temporary file, each line end as
+// CR LF, through the copy that makes them so; lines.at is then the start
+// of the line that goes on to end or past it.
+void convertKeptLines(LineCopy& lines, size_t end) {
     lines.end = end;
     while (lines.at < end) {
         lines.to = textSpace(files.temporary, &lines.room);
         size_t room = lines.room;
         copyWithCrLf(lines);
         textFilled(files.temporary, room - lines.room);
+        if (lines.room >= 2) return;  // not stopped by the room
     }
+}
+
+// Writes the whole lines in [start, end) of the block to the temporary
+// file, each line end as CR LF, and an unended last line with one: in a
+// block whose line ends have all been CR LF so far (crLfSoFar), up to the
+// first that is not as they stand, and from there (or from start) through
+// the copy.
+void writeKeptLines(LineCopy& lines, size_t start, size_t end, bool crLfSoFar) {
+    if (start == end) return;
+    const bool unended = lines.chars[end - 1] != '\r' && lines.chars[end - 1] != '\n';
+    lines.at = start;
+    if (crLfSoFar) {
+        lines.at = nextLoneEnd(lines, start, end);
+        textWrite(files.temporary, lines.chars + start, lines.at - start);
+    }
+    convertKeptLines(lines, end);
     if (unended) textWriteLineEnd(files.temporary);
 }
 
@@ -114,8 +126,8 @@ size_t lastLineStart(const LineCopy& lines, size_t from, size_t to) {
 // text is looked for across all of them at once, and lines are told apart
 // only around the places where it stands. While every line end is CR LF
 // (most lists), the kept lines before a match go out as they stand, the
-// matched line's start found on the way; after the first that is not, the
-// block's line ends are searched for back from each match.
+// matched line's start found on the way; after the first that is not,
+// through the copy that makes every line end CR LF, which stops there.
 void filterLines(LineCopy& lines, size_t count) {
     const char* chars = lines.chars;
     size_t position = 0;
@@ -124,7 +136,7 @@ void filterLines(LineCopy& lines, size_t count) {
     while (position < count) {
         size_t match = position + findDropText(chars + position, count - position);
         if (match == count) {
-            writeKeptLines(lines, position, count);
+            writeKeptLines(lines, position, count, crLfOnly);
             return;
         }
         // In a run of dropped lines the match is likely on the next line:
@@ -136,8 +148,9 @@ void filterLines(LineCopy& lines, size_t count) {
                 if (lineStart > position) textWrite(files.temporary, chars + position, lineStart - position);
             } else {
                 crLfOnly = false;
-                lineStart = lastLineStart(lines, position, match);
-                writeKeptLines(lines, position, lineStart);
+                lines.at = position;
+                convertKeptLines(lines, match);
+                lineStart = lines.at;
             }
             inARun = lineStart == position;
             lineEnd = findLineEndFrom(lines, match);

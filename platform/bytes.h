@@ -51,12 +51,14 @@ struct LineCopy {
     size_t cr;          // the first CR at or after at, or count, once cr >= at
     size_t lf;          // the first LF likewise
     size_t at;          // the next byte to copy
-    size_t end;         // where the copy ends: a line's start, or count
+    size_t end;         // the lines copied are those that end before it
     char* to;           // where the copy goes on,
     size_t room;        // and how many bytes fit there
 };
-// Copies from at towards end as much as room takes: a line's text also in
-// part, a line end only whole. A CR LF is never split by end.
+// Copies the lines from at that end before end (and, when end is count, an
+// unended last line) as much as room takes: a line's text also in part, a
+// line end only whole. It stops at the start of a line that goes on to end
+// or past it, with room to spare; a CR LF is never split by end.
 void copyWithCrLf(LineCopy& copy);
 // The first CR or LF at or after from (at most count, and no less than the
 // places asked about before), the record's next CR and LF brought there.

@@ -40,6 +40,7 @@ void copyWithCrLf(LineCopy& copy) {
         copy.cr = nextFrom(copy, copy.cr, copy.at, '\r');
         copy.lf = nextFrom(copy, copy.lf, copy.at, '\n');
         size_t lineEnd = copy.cr < copy.lf ? copy.cr : copy.lf;
+        if (lineEnd >= copy.end && copy.end < copy.count) return;
         size_t take = (lineEnd < copy.end ? lineEnd : copy.end) - copy.at;
         if (take > copy.room) take = copy.room;
         moveBytes(copy.to, copy.chars + copy.at, take);

@@ -152,10 +152,12 @@ general:                                /* a line of any kind, in part if need b
         cmpw    %si, %ax                /* SI: the line end, the nearer of the two */
         jae     3f
         movw    %ax, %si
-3:      movw    %si, %cx                /* CX: the text up to the line end or to end, */
+3:      movw    %si, %cx                /* CX: the text up to the line end, */
         cmpw    10(%bx), %cx
-        jbe     4f
-        movw    10(%bx), %cx
+        jb      4f
+        movw    10(%bx), %cx            /* or an unended last line's up to end, */
+        cmpw    2(%bx), %cx
+        jne     copied                  /* but no line that goes on past end */
 4:      subw    %dx, %cx
         cmpw    %bp, %cx                /* as much of it as fits */
         jbe     5f
@@ -196,9 +198,20 @@ copied:
 /* The lines while only one kind of line end stands before end (no CR: lone
    LFs; no LF: lone CRs), each copied whole with its CR LF in fewer steps;
    a line that does not fit, or reaches end, goes to the general path. AX:
-   the next line end, at or after at. */
+   the next line end, at or after at. When the room takes twice the text up
+   to end (a line grows by one byte at most), no line is measured against
+   it, and the loop keeps pointers: at in SI, end in BP, the block's end in
+   DX, the copy's start and the room on the stack. */
         .macro  oneKindLoop label, byte, field
 \label:
+        cmpw    10(%bx), %ax
+        jae     general
+        movw    10(%bx), %cx
+        subw    %dx, %cx
+        shlw    $1, %cx                 /* (a block is at most 32 KiB) */
+        cmpw    %cx, %bp
+        jae     \label\()Roomy
+\label\()Line:
         cmpw    10(%bx), %ax
         jae     general
         movw    %ax, %cx
@@ -234,10 +247,76 @@ copied:
         decw    %ax
         subw    (%bx), %ax
         movw    %ax, \field(%bx)
-        jmp     \label
+        jmp     \label\()Line
 2:      movw    2(%bx), %ax             /* none: the count */
         movw    %ax, \field(%bx)
         jmp     general
+
+\label\()Roomy:
+        pushw   %bp
+        pushw   %di
+        pushw   %di                     /* where this line's copy goes */
+        movw    (%bx), %di
+        addw    %ax, %di
+        incw    %di                     /* DI: past the line end known */
+        movw    (%bx), %si
+        movw    %si, %bp
+        addw    10(%bx), %bp
+        addw    %dx, %si
+        movw    (%bx), %dx
+        addw    2(%bx), %dx
+        .if \byte == 13
+        movw    $0x0A0D, %ax            /* AL: the CR scanned for, AX: the CR LF stored */
+        .endif
+        jmp     \label\()Found
+\label\()Next:                          /* SI: a line's start, before end */
+        pushw   %di
+        movw    %si, %di
+        movw    %dx, %cx
+        subw    %si, %cx
+        .if \byte == 10
+        movb    $10, %al
+        .endif
+        repne scasb
+        jne     \label\()None
+\label\()Found:                         /* DI: past the line end */
+        cmpw    %bp, %di
+        ja      \label\()Past
+        movw    %di, %cx
+        popw    %di
+        subw    %si, %cx
+        decw    %cx                     /* CX: the line's text */
+        shrw    $1, %cx
+        rep movsw
+        jnc     1f
+        movsb
+1:
+        .if \byte == 10
+        movw    $0x0A0D, %ax
+        .endif
+        stosw
+        incw    %si                     /* past the line end */
+        cmpw    %bp, %si
+        jb      \label\()Next
+        leaw    -1(%si), %ax            /* at end: the line end before it */
+        jmp     \label\()Done
+\label\()Past:                          /* the line goes on past end */
+        leaw    -1(%di), %ax
+        popw    %di
+        jmp     \label\()Done
+\label\()None:                          /* no line end of the kind left */
+        movw    %dx, %ax
+        popw    %di
+\label\()Done:
+        subw    (%bx), %ax
+        movw    %ax, \field(%bx)
+        movw    %si, %dx
+        subw    (%bx), %dx              /* DX: at */
+        popw    %cx
+        subw    %di, %cx                /* minus the bytes copied */
+        popw    %bp
+        addw    %cx, %bp                /* BP: the room left */
+        jmp     nextLine
         .endm
         oneKindLoop lfOnly, 10, 6
         oneKindLoop crOnly, 13, 4

@@ -72,7 +72,8 @@ std::string withCrLf(const std::string& text) {
 // Copies of stretches of whole lines one after another through one record,
 // as a filter copies the kept lines of a block, each into rooms of every
 // size: the copy must be the stretch with every line end as CR LF, and each
-// call must fill its room but for a line end that does not fit.
+// call must fill its room but for a line end that does not fit. An end
+// inside the line after the stretch stops the copy at that line's start.
 TEST(Bytes, CopyWithCrLfMakesEveryLineEndCrLfInAnyRoom) {
     std::mt19937 random(11);
     for (int round = 0; round < 3000; ++round) {
@@ -93,11 +94,14 @@ TEST(Bytes, CopyWithCrLfMakesEveryLineEndCrLfInAnyRoom) {
             size_t from = lineStarts[line];
             line += 1 + random() % 4;
             if (line >= lineStarts.size()) line = lineStarts.size() - 1;
+            const size_t stop = lineStarts[line];
             copy.at = from;
-            copy.end = lineStarts[line];
+            copy.end = stop;
+            size_t nextLineEnd = block.find_first_of("\r\n", stop);
+            if (nextLineEnd != std::string::npos && random() % 3 == 0) copy.end += random() % (nextLineEnd - stop + 1);
             std::string copied;
-            while (copy.at < copy.end) {
-                char room[40];
+            char room[40];
+            while (copy.at < stop) {
                 size_t size = random() % 2 == 0 ? random() % 4 : random() % sizeof room;
                 copy.to = room;
                 copy.room = size;
@@ -105,23 +109,22 @@ TEST(Bytes, CopyWithCrLfMakesEveryLineEndCrLfInAnyRoom) {
                 ASSERT_EQ(copy.to, room + size - copy.room);
                 copied.append(room, copy.to);
                 bool lineEndNext = block[copy.at] == '\r' || block[copy.at] == '\n';
-                ASSERT_TRUE(copy.at == copy.end || copy.room == 0 || (copy.room == 1 && lineEndNext))
+                ASSERT_TRUE(copy.at >= stop || copy.room == 0 || (copy.room == 1 && lineEndNext))
                     << "block '" << block << "' at " << copy.at << " room left " << copy.room;
             }
-            ASSERT_EQ(copy.at, copy.end);
-            ASSERT_EQ(copied, withCrLf(block.substr(from, copy.end - from))) << "block '" << block << "'";
+            copy.to = room;
+            copy.room = sizeof room;
+            copyWithCrLf(copy);  // nothing more: the next line does not end before end
+            ASSERT_EQ(copy.room, sizeof room) << "block '" << block << "' end " << copy.end;
+            ASSERT_EQ(copy.at, stop);
+            ASSERT_EQ(copied, withCrLf(block.substr(from, stop - from))) << "block '" << block << "'";
             // The same record answers where the next stretch's first line ends.
-            size_t expected = block.find_first_of("\r\n", copy.end);
-            ASSERT_EQ(findLineEndFrom(copy, copy.end), expected == std::string::npos ? block.size() : expected);
+            size_t expected = block.find_first_of("\r\n", stop);
+            ASSERT_EQ(findLineEndFrom(copy, stop), expected == std::string::npos ? block.size() : expected);
         }
     }
 }
 
-// The start of the last line before a place, found forward while every
-// line end is CR LF, on blocks of CR LF lines with now and then a lone CR
-// or LF, from each line's start to every place after it; the record's next
-// CR and LF then stand at that place, or at the line's start when a line
-// end is not CR LF.
 TEST(Bytes, FindCrLfLineStartAnswersOnlyForCrLfLines) {
     std::mt19937 random(5);
     for (int round = 0; round < 300; ++round) {

@@ -84,12 +84,13 @@ bool failed(unsigned round, const char* routine) {
 char area[300];
 char copy[300];
 char converted[400];  // a block's lines with every line end as CR LF
-char copied[400];
+char copied[400 + 64];
 
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // The line copy, over the lines of a block in stretches of one to four
-// lines, into rooms of 0 to 15 bytes, against a conversion byte by byte.
+// lines, into rooms of 0 to 15 bytes or of 64, against a conversion byte by
+// byte; an end inside the line after a stretch stops the copy at its start.
 bool lineCopyFails(size_t count) {
     size_t expected = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -102,24 +103,31 @@ bool lineCopyFails(size_t count) {
         if (area[i] == '\r' && i + 1 < count && area[i + 1] == '\n') ++i;
     }
     LineCopy lines = {area, count, firstByte(area, count, '\r'), firstByte(area, count, '\n'), 0, 0, copied, 0};
-    while (lines.end < count) {
-        for (unsigned stretch = 1 + nextRandom() % 4; stretch > 0 && lines.end < count; --stretch) {
-            size_t end = lines.end;
+    size_t stop = 0;
+    while (stop < count) {
+        for (unsigned stretch = 1 + nextRandom() % 4; stretch > 0 && stop < count; --stretch) {
+            size_t end = stop;
             while (end < count && !isLineEnd(area[end])) ++end;
             if (end < count && area[end] == '\r' && end + 1 < count && area[end + 1] == '\n') ++end;
-            lines.end = end < count ? end + 1 : count;
+            stop = end < count ? end + 1 : count;
         }
+        size_t nextLineEnd = stop;
+        while (nextLineEnd < count && !isLineEnd(area[nextLineEnd])) ++nextLineEnd;
+        lines.end = stop;
+        if (nextLineEnd < count && nextRandom() % 3 == 0) lines.end += nextRandom() % (nextLineEnd - stop + 1);
         size_t lineEnd = lines.at;
         while (lineEnd < count && !isLineEnd(area[lineEnd])) ++lineEnd;
         if (findLineEndFrom(lines, lines.at) != lineEnd) return true;
-        while (lines.at < lines.end) {
-            size_t room = nextRandom() % 16;
+        for (bool more = true; more;) {
+            more = lines.at < stop;
+            size_t room = !more || nextRandom() % 4 == 0 ? 64 : nextRandom() % 16;
             const char* start = lines.to;
             lines.room = room;
             copyWithCrLf(lines);
             if (lines.room > room || static_cast<size_t>(lines.to - start) != room - lines.room) return true;
             bool full = lines.room == 0 || (lines.room == 1 && isLineEnd(area[lines.at]));
-            if (lines.at != lines.end && !full) return true;
+            if (lines.at < stop && !full) return true;
+            if (!more && (lines.room != room || lines.at != stop)) return true;  // nothing after the stop
         }
     }
     return static_cast<size_t>(lines.to - copied) != expected || compareBytes(copied, converted, expected) != 0;
