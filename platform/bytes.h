@@ -66,8 +66,8 @@ size_t findLineEndFrom(LineCopy& lines, size_t from);
 // Where the last line in [from, to) starts (after the last line end there,
 // or from), found forward, when every line end in [from, to) is CR LF;
 // from is a line's start, so an LF there is one alone, and a CR at to - 1
-// counts as no CR LF. Otherwise notAllCrLf, the record's next CR and LF
-// brought to from.
+// counts as no CR LF. Otherwise notAllCrLf. The record's next CR and LF
+// are brought to from, or (with an answer) as far as to.
 size_t findCrLfLineStart(LineCopy& lines, size_t from, size_t to);
 }
 const size_t notAllCrLf = SIZE_MAX;

@@ -19,20 +19,16 @@ size_t findLineEndFrom(LineCopy& lines, size_t from) {
     return lines.cr < lines.lf ? lines.cr : lines.lf;
 }
 
+// Through the searches for a lone CR and a lone LF, and back from to for
+// the last LF: a CR LF's LF ends its line.
 size_t findCrLfLineStart(LineCopy& lines, size_t from, size_t to) {
     findLineEndFrom(lines, from);
-    const size_t crAtFrom = lines.cr;
-    const size_t lfAtFrom = lines.lf;
-    size_t lineStart = from;
-    for (;;) {
-        size_t lineEnd = findLineEndFrom(lines, lineStart);
-        if (lineEnd >= to) return lineStart;
-        if (lines.chars[lineEnd] != '\r' || lineEnd + 1 >= to || lines.chars[lineEnd + 1] != '\n') break;
-        lineStart = lineEnd + 2;
-    }
-    lines.cr = crAtFrom;
-    lines.lf = lfAtFrom;
-    return notAllCrLf;
+    if (lines.cr >= to && lines.lf >= to) return from;
+    const char* chars = lines.chars;
+    size_t cr = lines.cr < to ? lines.cr : to;
+    size_t lf = lines.lf < to && lines.lf > from ? lines.lf - 1 : from;  // no LF in [from, lf)
+    if (findLoneCr(chars + cr, to - cr) < to - cr || findLoneLf(chars + lf, to - lf) < to - lf) return notAllCrLf;
+    return from + findLastByte(chars + from, to - from, '\n') + 1;
 }
 
 void copyWithCrLf(LineCopy& copy) {

@@ -155,9 +155,11 @@ TEST(Bytes, FindCrLfLineStartAnswersOnlyForCrLfLines) {
                 lines.lf = orCount(block.find('\n'), block);
                 SCOPED_TRACE("block '" + block + "' from " + std::to_string(from) + " to " + std::to_string(to));
                 ASSERT_EQ(findCrLfLineStart(lines, from, to), expected);
-                size_t at = expected == notAllCrLf ? from : to;
-                ASSERT_EQ(lines.cr, orCount(block.find('\r', at), block));
-                ASSERT_EQ(lines.lf, orCount(block.find('\n', at), block));
+                bool atFrom = lines.cr == orCount(block.find('\r', from), block) &&
+                              lines.lf == orCount(block.find('\n', from), block);
+                bool atTo = lines.cr == orCount(block.find('\r', to), block) &&
+                            lines.lf == orCount(block.find('\n', to), block);
+                ASSERT_TRUE(atFrom || (atTo && expected != notAllCrLf));
             }
         }
     }

@@ -135,8 +135,8 @@ bool lineCopyFails(size_t count) {
 
 // The forward line-start search, over a block of CR LF lines with now and
 // then a lone CR or LF, from a line's start to any place, against a walk
-// byte by byte; the record's next CR and LF must then stand at to (every
-// line end CR LF) or at from.
+// byte by byte; the record's next CR and LF must then stand at from, or
+// at to when every line end is CR LF.
 bool crLfLineStartFails(size_t count) {
     size_t lineStarts[sizeof area];
     size_t lines = 0;
@@ -163,9 +163,11 @@ bool crLfLineStartFails(size_t count) {
     }
     LineCopy record = {area, count, firstByte(area, count, '\r'), firstByte(area, count, '\n'), 0, 0, copied, 0};
     if (findCrLfLineStart(record, from, to) != expected) return true;
-    size_t at = expected == notAllCrLf ? from : to;
-    return record.cr != at + firstByte(area + at, count - at, '\r') ||
-           record.lf != at + firstByte(area + at, count - at, '\n');
+    bool atFrom = record.cr == from + firstByte(area + from, count - from, '\r') &&
+                  record.lf == from + firstByte(area + from, count - from, '\n');
+    bool atTo = record.cr == to + firstByte(area + to, count - to, '\r') &&
+                record.lf == to + firstByte(area + to, count - to, '\n');
+    return !atFrom && !(atTo && expected != notAllCrLf);
 }
 
 bool roundFails(unsigned round) {
