@@ -198,22 +198,23 @@ copied:
 /* The lines while only one kind of line end stands before end (no CR: lone
    LFs; no LF: lone CRs), each copied whole with its CR LF in fewer steps;
    a line that does not fit, or reaches end, goes to the general path. AX:
-   the next line end, at or after at. When the room takes twice the text up
-   to end (a line grows by one byte at most), no line is measured against
-   it, and the loop keeps pointers: at in SI, end in BP, the block's end in
-   DX, the copy's start and the room on the stack. */
+   the next line end, at or after at. Up to a limit where the room takes
+   twice the text (a line grows by one byte at most), end or sooner, no
+   line is measured against the room, and the loop keeps pointers: at in
+   SI, the limit in BP, the block's end in DX, the copy's start and the
+   room on the stack. */
         .macro  oneKindLoop label, byte, field
 \label:
         cmpw    10(%bx), %ax
         jae     general
-        movw    10(%bx), %cx
-        subw    %dx, %cx
-        shlw    $1, %cx                 /* (a block is at most 32 KiB) */
-        cmpw    %cx, %bp
-        jae     \label\()Roomy
-\label\()Line:
-        cmpw    10(%bx), %ax
-        jae     general
+        movw    %bp, %cx
+        shrw    $1, %cx
+        addw    %dx, %cx
+        cmpw    10(%bx), %cx
+        jb      1f
+        movw    10(%bx), %cx            /* CX: end, or sooner where the room ends */
+1:      cmpw    %cx, %ax
+        jb      \label\()Roomy
         movw    %ax, %cx
         subw    %dx, %cx                /* CX: the line's text */
         movw    %cx, %si
@@ -247,7 +248,7 @@ copied:
         decw    %ax
         subw    (%bx), %ax
         movw    %ax, \field(%bx)
-        jmp     \label\()Line
+        jmp     \label
 2:      movw    2(%bx), %ax             /* none: the count */
         movw    %ax, \field(%bx)
         jmp     general
@@ -261,7 +262,7 @@ copied:
         incw    %di                     /* DI: past the line end known */
         movw    (%bx), %si
         movw    %si, %bp
-        addw    10(%bx), %bp
+        addw    %cx, %bp                /* BP: the limit, as a pointer */
         addw    %dx, %si
         movw    (%bx), %dx
         addw    2(%bx), %dx
@@ -298,9 +299,9 @@ copied:
         incw    %si                     /* past the line end */
         cmpw    %bp, %si
         jb      \label\()Next
-        leaw    -1(%si), %ax            /* at end: the line end before it */
+        leaw    -1(%si), %ax            /* at the limit: the line end before it */
         jmp     \label\()Done
-\label\()Past:                          /* the line goes on past end */
+\label\()Past:                          /* the line goes on past the limit */
         leaw    -1(%di), %ax
         popw    %di
         jmp     \label\()Done
