@@ -304,11 +304,21 @@ copied:
 \label\()Past:                          /* the line goes on past the limit */
         leaw    -1(%di), %ax
         popw    %di
-        jmp     \label\()Done
+        movw    (%bx), %dx
+        addw    10(%bx), %dx
+        cmpw    %dx, %bp
+        jne     \label\()Done
+        leaveRoomy \field, copied       /* the limit is end: the copy ends there */
 \label\()None:                          /* no line end of the kind left */
         movw    %dx, %ax
         popw    %di
 \label\()Done:
+        leaveRoomy \field, nextLine
+        .endm
+
+/* From the loop without room checks, AX the next line end as a pointer,
+   cached in field: at, to and room back in DX, DI and BP, and on. */
+        .macro  leaveRoomy field, next
         subw    (%bx), %ax
         movw    %ax, \field(%bx)
         movw    %si, %dx
@@ -317,7 +327,7 @@ copied:
         subw    %di, %cx                /* minus the bytes copied */
         popw    %bp
         addw    %cx, %bp                /* BP: the room left */
-        jmp     nextLine
+        jmp     \next
         .endm
         oneKindLoop lfOnly, 10, 6
         oneKindLoop crOnly, 13, 4
