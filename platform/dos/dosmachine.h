@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "../dosservices.h"
+
 struct DosRegisters {
     uint16_t ax, bx, cx, dx, si, di;
 };
@@ -59,11 +61,23 @@ struct DosCopyLoop {
     uint16_t ax;
 };
 bool copyByDos(DosCopyLoop& loop);
+bool copyDosName(char* to, const char* from, size_t length);
 }
 static_assert(offsetof(DosCopyLoop, outcome) == 8 && offsetof(DosCopyLoop, ax) == 10 &&
                   offsetof(DosCopyOutcome, lastWasWrite) == 2 && offsetof(DosCopyOutcome, diskFull) == 3,
               "DosCopyLoop as platform/dos8086/dosmachine8086.S reads it");
 #else
+// Copies length bytes of a name and a NUL after them; false, at the first
+// byte that no DOS name may hold (dosNameForbids), with the copy unfinished.
+inline bool copyDosName(char* to, const char* from, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (dosNameForbids(from[i])) return false;
+        to[i] = from[i];
+    }
+    to[length] = '\0';
+    return true;
+}
+
 // int 21h with these registers in and out; returns the carry flag.
 inline bool callDos(DosRegisters& r) {
     bool carry;

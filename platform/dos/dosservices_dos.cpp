@@ -82,13 +82,7 @@ struct DosName {
 // False for a name that no DOS name can be: DOS would see only the part
 // before a NUL.
 bool makeName(DosName& out, const char* name, size_t length) {
-    if (length > dosNameLimit) length = dosNameLimit;
-    for (size_t i = 0; i < length; ++i) {
-        if (dosNameForbids(name[i])) return false;
-        out.chars[i] = name[i];
-    }
-    out.chars[length] = '\0';
-    return true;
+    return copyDosName(out.chars, name, length < dosNameLimit ? length : dosNameLimit);
 }
 
 uint16_t offsetOf(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }

@@ -201,6 +201,39 @@ peekString:
         movw    %bp, %ds
         movw    %ax, msp_r12
         ret
+/* bool copyDosName(char* to, const char* from, size_t length): a lodsb and
+   a stosb a byte, with dosNameForbids's tests (platform/dosservices.h):
+   above '>' only '|' is forbidden; at or below it, control characters,
+   '"', '<' and '>'. */
+        .globl  copyDosName
+copyDosName:
+        movw    msp_r12, %di
+        movw    msp_r13, %si
+        movw    msp_r14, %cx
+        movw    $0, msp_r12             /* false, until the NUL is written */
+        jcxz    3f
+1:      lodsb
+        cmpb    $'>', %al
+        ja      2f
+        cmpb    $' ', %al
+        jb      4f
+        cmpb    $'"', %al
+        je      4f
+        cmpb    $'<', %al
+        je      4f
+        cmpb    $'>', %al
+        je      4f
+        stosb
+        loop    1b
+        jmp     3f
+2:      cmpb    $'|', %al
+        je      4f
+        stosb
+        loop    1b
+3:      movb    $0, (%di)
+        movw    $1, msp_r12
+4:      ret
+
 /* void pokeCells(const CellRun& cells): the words at chars 4, count 6 and
    colours 8 after segment 0 and offset 2; a lodsb and a stosw a cell. */
         .globl  pokeCells
