@@ -26,8 +26,5 @@ void lineSetText(TextLine& line, const char* text) {
 
 void upperCaseLine(const TextLine& line, TextLine& upperCased) {
     upperCased.length = line.length;
-    for (size_t i = 0; i < line.length; ++i) {
-        char c = line.chars[i];
-        upperCased.chars[i] = static_cast<uint8_t>(c - 'a') < 26 ? static_cast<char>(c - 32) : c;
-    }
+    copyUpperCase(upperCased.chars, line.chars, line.length);
 }

@@ -77,6 +77,19 @@ static_assert(offsetof(LineCopy, cr) == 4 && offsetof(LineCopy, at) == 8 && offs
               "LineCopy as platform/dos8086/bytes8086.S reads it");
 #endif
 
+// Copies count bytes with a to z made A to Z (the 8086 platform's copy is
+// assembly, platform/dos8086/bytes8086.S).
+#ifdef __MSP430__
+extern "C" void copyUpperCase(char* to, const char* from, size_t count);
+#else
+inline void copyUpperCase(char* to, const char* from, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        char c = from[i];
+        to[i] = static_cast<uint8_t>(c - 'a') < 26 ? static_cast<char>(c - 32) : c;
+    }
+}
+#endif
+
 // The offset of the first CR or LF, or count when there is none.
 inline size_t findLineEnd(const char* bytes, size_t count) {
     size_t cr = findByte(bytes, count, '\r');

@@ -123,6 +123,24 @@ findBytes:
         jmp     foundBeforeDi
 2:      jmp     notFound
 
+/* void copyUpperCase(char* to, const char* from, size_t count) */
+        .section .text.copyUpperCase, "ax"
+        .globl  copyUpperCase
+copyUpperCase:
+        movw    msp_r12, %di
+        movw    msp_r13, %si
+        movw    msp_r14, %cx
+        jcxz    3f
+1:      lodsb
+        movb    %al, %ah
+        subb    $'a', %ah
+        cmpb    $26, %ah
+        jae     2f
+        subb    $32, %al
+2:      stosb
+        loop    1b
+3:      ret
+
 /* void copyWithCrLf(LineCopy& copy): the record's fields as words, at
    chars 0, count 2, cr 4, lf 6, at 8, end 10, to 12, room 14. Each line
    costs two scans from where the last ones stopped (only past the cached

@@ -1,6 +1,6 @@
-// The 8086 build's byte routines on an 8086: the searches and the line
-// copy of platform/bytes.h and the library's memmove, memset and memcmp, all in
-// 8086 assembly, against plain loops, on pseudo-random blocks where the
+// The 8086 build's byte routines on an 8086: the searches, the line copy
+// and the upper-case copy of platform/bytes.h and the library's memmove,
+// memset and memcmp, all in 8086 assembly, against plain loops, on pseudo-random blocks where the
 // wanted bytes stand at every offset and the blocks start at every
 // alignment. Writes "BYTES OK" when every answer agreed, else the first
 // round and routine that did not.
@@ -218,9 +218,24 @@ bool roundFails(unsigned round) {
     return false;
 }
 
+// The upper-case copy of every byte value, and not one byte more.
+bool upperCaseFails() {
+    for (unsigned i = 0; i < 256; ++i) area[i] = static_cast<char>(i);
+    copy[256] = 'x';
+    copyUpperCase(copy, area, 256);
+    for (unsigned i = 0; i < 256; ++i) {
+        if (copy[i] != static_cast<char>(i >= 'a' && i <= 'z' ? i - 32 : i)) return true;
+    }
+    return copy[256] != 'x';
+}
+
 }  // namespace
 
 void probeMain() {
+    if (upperCaseFails()) {
+        failed(0, "copyUpperCase");
+        return;
+    }
     for (unsigned round = 0; round < 3000; ++round) {
         if (roundFails(round)) return;
     }
