@@ -107,19 +107,17 @@ void writeKeptLines(LineCopy& lines, size_t start, size_t end, bool crLfSoFar) {
     if (unended) textWriteLineEnd(files.temporary);
 }
 
-// Where the last line in [from, to) starts: after the last CR or LF
-// there, or from when there is none. None is there when the next CR and
-// LF, known for a place up to from, lie at or past to; else the search
-// goes back from to, and only for the kinds of line end that the rest of
-// the block holds at all (a file of lone CRs has no LF to look for).
-size_t lastLineStart(const LineCopy& lines, size_t from, size_t to) {
-    if (lines.cr >= to && lines.lf >= to) return from;
-    const char* chars = lines.chars + from;
-    size_t count = to - from;
-    size_t last = lines.lf == lines.count   ? findLastByte(chars, count, '\r')
-                  : lines.cr == lines.count ? findLastByte(chars, count, '\n')
-                                            : findLastLineEnd(chars, count);
-    return last == count ? from : from + last + 1;
+// Where the whole lines of the block (startLines) end: after its last CR
+// or LF, or at 0 when it holds none. The search goes back only for the
+// kinds of line end the block holds at all (a file of lone CRs has no LF
+// to look for).
+size_t wholeLinesEnd(const LineCopy& lines) {
+    const size_t count = lines.count;
+    if (lines.cr == count && lines.lf == count) return 0;
+    size_t last = lines.lf == count   ? findLastByte(lines.chars, count, '\r')
+                  : lines.cr == count ? findLastByte(lines.chars, count, '\n')
+                                      : findLastLineEnd(lines.chars, count);
+    return last + 1;
 }
 
 // Filters the whole lines in the first count bytes of the block: the drop
@@ -226,7 +224,7 @@ void filterPass() {
         size_t count = textUnreadCount(in);
         LineCopy lines;
         startLines(lines, chars, count);
-        size_t wholeLines = textWindowEndsText(in) ? count : lastLineStart(lines, 0, count);
+        size_t wholeLines = textWindowEndsText(in) ? count : wholeLinesEnd(lines);
         if (wholeLines > 0) {
             filterLines(lines, wholeLines);
             textConsume(in, wholeLines);
