@@ -1,6 +1,6 @@
-// copyWithCrLf, findLineEndFrom and findCrLfLineStart in C++ on the platform's own searches,
-// for the platforms that bring no form of their own (the 8086 one is
-// assembly).
+// copyWithCrLf, findLineEndFrom and findCrLfLineStart in C++ on the
+// platform's own searches, for the platforms that bring no form of their
+// own (the 8086 one is assembly).
 #include "bytes.h"
 
 namespace {

@@ -288,7 +288,7 @@ copied:
         movw    $0x0A0D, %ax            /* AL: the CR scanned for, AX: the CR LF stored */
         .endif
         jmp     \label\()Found
-\label\()Next:                          /* SI: a line's start, before end */
+\label\()Next:                          /* SI: a line's start, before the limit */
         pushw   %di
         movw    %si, %di
         movw    %dx, %cx
