@@ -362,6 +362,16 @@ findLineEndFrom:
 1:      movw    %ax, msp_r12
         ret
 
+/* DI: past the byte at offset CX in the block of record BX; CX: the bytes
+   from DI on. */
+        .macro  pointPast
+        movw    (%bx), %di
+        addw    %cx, %di
+        incw    %di
+        notw    %cx
+        addw    2(%bx), %cx
+        .endm
+
 /* size_t findCrLfLineStart(LineCopy& lines, size_t from, size_t to): the
    record's next CR and LF brought to from and cached, then a pass over the
    CRs before to, each to be followed by its LF, and one over the LFs, each
@@ -379,11 +389,7 @@ findCrLfLineStart:
         addw    %dx, %si                /* SI: the last line's start so far, as a pointer */
         cmpw    msp_r14, %cx
         jae     1f                      /* no CR before to */
-        movw    (%bx), %di
-        addw    %cx, %di
-        incw    %di                     /* DI: past the CR */
-        notw    %cx
-        addw    2(%bx), %cx             /* CX: the bytes from DI on */
+        pointPast                       /* the CR */
         movb    $13, %al
 crPairs:                                /* DI - 1: a CR before to */
         cmpw    %bp, %di
@@ -405,11 +411,7 @@ crPairs:                                /* DI - 1: a CR before to */
         jae     pairsOnly               /* none before to */
         cmpw    msp_r13, %cx
         je      notAllPairs             /* at from: alone */
-        movw    (%bx), %di
-        addw    %cx, %di
-        incw    %di                     /* DI: past the LF */
-        notw    %cx
-        addw    2(%bx), %cx             /* CX: the bytes from DI on */
+        pointPast                       /* the LF */
         movb    $10, %al
 lfPairs:                                /* DI - 1: an LF before to, after from */
         cmpb    $13, -2(%di)
