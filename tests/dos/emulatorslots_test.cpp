@@ -3,6 +3,9 @@
 // the cores this process may use. One more would share a core, and a job
 // on a shared core runs slow enough to stand still past its timeout.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,24 +13,36 @@
 
 #include "dosjobs.h"
 
-TEST(EmulatorSlots, NoMoreJobsAtOnceThanUsableCores) {
-    std::atomic<unsigned> running{0}, most{0};
-    auto job = [&](size_t) {
-        unsigned now = ++running, seen = most;
-        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+TEST(EmulatorSlots, NoMoreJobsAtOnceThanUsableCoresInTwoProcesses) {
+    // The slots in a folder of this test's own, so that no job of another
+    // test process takes one while this test counts; two processes, as two
+    // test processes start jobs, counting in memory they share.
+    TempDir slots;
+    takeCoreSlotsIn(slots.path);
+    struct Counts {
+        std::atomic<unsigned> running, most;
+    };
+    void* memory = mmap(nullptr, sizeof(Counts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    Counts* counts = new (memory) Counts{{0}, {0}};
+    auto job = [counts](size_t) {
+        unsigned now = ++counts->running, seen = counts->most;
+        while (now > seen && !counts->most.compare_exchange_weak(seen, now)) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        --running;
+        --counts->running;
         return true;
     };
-    // Two runs at once, as from two test processes: together twice the
-    // workers there are cores, each job holding its slot.
+    // Together twice the workers there are cores, each job holding its slot.
     const size_t count = 2 * usableCores() + 2;
-    std::atomic<bool> otherCompleted{false};
-    std::thread other([&] { otherCompleted = runOnEveryCore(count, job); });
+    pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) _exit(runOnEveryCore(count, job) ? 0 : 1);
     EXPECT_TRUE(runOnEveryCore(count, job));
-    other.join();
-    EXPECT_TRUE(otherCompleted);
-    EXPECT_GE(most.load(), 1u);
-    EXPECT_LE(most.load(), usableCores());
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GE(counts->most.load(), 1u);
+    EXPECT_LE(counts->most.load(), usableCores());
+    munmap(memory, sizeof(Counts));
 }

@@ -117,6 +117,8 @@ unsigned usableCores() {
 
 namespace {
 
+std::string slotFolder = "/tmp/krv-emulator-slots";
+
 // One emulator per core on the whole machine, whichever test process
 // starts it (ctest runs several at once): a slot is a file locked with
 // flock in a directory all test processes share, held while the job runs.
@@ -125,7 +127,7 @@ namespace {
 struct CoreSlot {
     int descriptor = -1;
     CoreSlot() {
-        const std::string folder = "/tmp/krv-emulator-slots";
+        const std::string& folder = slotFolder;
         mkdir(folder.c_str(), 0777);
         chmod(folder.c_str(), 0777);
         for (;;) {
@@ -148,6 +150,8 @@ struct CoreSlot {
 };
 
 }  // namespace
+
+void takeCoreSlotsIn(const std::string& folder) { slotFolder = folder; }
 
 bool runOnEveryCore(size_t count, const std::function<bool(size_t)>& runJob) {
     std::atomic<size_t> next{0};

@@ -95,6 +95,11 @@ unsigned usableCores();
 // whichever test process runs them; true when every one returned true.
 bool runOnEveryCore(size_t count, const std::function<bool(size_t)>& runJob);
 
+// Where this process and those it forks from now on keep the core slots,
+// in place of the one folder every test process shares: for the test of
+// the slots themselves, whose count no other process may share.
+void takeCoreSlotsIn(const std::string& folder);
+
 // Copies of the named DOS programs in a folder of their own, to be D:,
 // from the 386 build's folder or the one given (DOS8086_PROGRAMS_DIR).
 struct DosPrograms {
