@@ -534,15 +534,17 @@ TEST(DosBox, TwoInstancesRunningLinedropInOneDirectoryLoseNothing) {
     EXPECT_EQ(left.size(), 4u) << describeDifference(left, {});
 }
 
-// The reports with a count that the manual's TROUBLESHOOTING table
-// names, each as "NNN at KKKK:CCCC" with the program whose part of the
-// table it stands in ("002 or 005 at ..." is two).
-std::vector<std::pair<std::string, std::string>> troubleshootingReports(const std::string& manual) {
+// The reports that the manual's TROUBLESHOOTING table names, each as
+// "NNN at KKKK:CCCC" with the program whose part of the table it stands in
+// ("002 or 005 at ..." is two); CCCC is "...." where the row gives no
+// count (how far a run has come then depends on its files).
+using TableReports = std::vector<std::pair<std::string, std::string>>;
+TableReports troubleshootingReports(const std::string& manual) {
     size_t start = manual.find("\r\nTROUBLESHOOTING\r\n");
     size_t end = manual.find("\r\n  Both programs:");
-    std::vector<std::pair<std::string, std::string>> reports;
+    TableReports reports;
     if (start == std::string::npos || end == std::string::npos) return reports;
-    const std::regex row("    ([0-9]{3})(?: or ([0-9]{3}))? at ([0-9A-F]{4}:[0-9A-F]{4}) .*");
+    const std::regex row("    ([0-9]{3})(?: or ([0-9]{3}))? at ([0-9A-F]{4}:(?:[0-9A-F]{4}|\\.{4})) .*");
     std::string program;
     std::istringstream lines(manual.substr(start, end - start));
     for (std::string line; std::getline(lines, line);) {
@@ -556,6 +558,57 @@ std::vector<std::pair<std::string, std::string>> troubleshootingReports(const st
         }
     }
     return reports;
+}
+
+bool givesACount(const std::string& report) { return report.find("....") == std::string::npos; }
+
+TableReports troubleshootingReportsOfTheRelease() {
+    TempDir unpacked;
+    EXPECT_EQ(system(("unzip -q " RELEASE_ZIP " UPRESUME.DOC -d " + unpacked.path).c_str()), 0);
+    return troubleshootingReports(readFile(unpacked.file("UPRESUME.DOC")));
+}
+
+// The rows of the TROUBLESHOOTING table without a count: the kind of file
+// operation each names is the one the program reports, and each report
+// of these causes stands in the table. The programs' own code decides the
+// kind, the same on every build: the Linux build makes each cause with its
+// fault seam (a lock held past the minute, a disk that fills, a
+// KRV_hhhh.TMP that another run made a moment before).
+TEST(Manual, TheTroubleshootingRowsWithoutACountNameTheOperationReported) {
+    struct Cause {
+        const char* name;
+        const char* program;
+        std::string fault;
+    };
+    const std::string heldPastTheBound = "lock:" + std::to_string(lockAttempts) + ":held";
+    const Cause causes[] = {
+        {"the record file held past the bound", "UPRESUME", heldPastTheBound},
+        {"a full disk under the copy", "UPRESUME", "write:1:short"},
+        {"the file held past the bound", "LINEDROP", heldPastTheBound},
+        {"KRV_hhhh.TMP made by another run", "LINEDROP", "create:1:80"},
+        {"a full disk under the kept lines", "LINEDROP", "write:1:short"},
+    };
+    TableReports made;
+    for (const Cause& cause : causes) {
+        SCOPED_TRACE(cause.name);
+        Node node;
+        node.log({node.broken("A.ZIP", 900)});
+        node.put("LIST.TXT", "a\r\nx\r\n");
+        const bool upresume = std::string(cause.program) == "UPRESUME";
+        RunResult result = upresume ? node.run(UPRESUME_FAULTS_PATH, {"NODE1.CFG"}, cause.fault)
+                                    : node.run(LINEDROP_FAULTS_PATH, {"LIST.TXT", "x"}, cause.fault);
+        std::smatch report;
+        ASSERT_TRUE(std::regex_search(result.out, report, std::regex("Runtime error ([0-9]{3} at [0-9A-F]{4}:)"))) << result.out;
+        made.push_back({cause.program, report[1].str() + "...."});
+    }
+    TableReports inTheTable;
+    for (const auto& row : troubleshootingReportsOfTheRelease()) {
+        if (!givesACount(row.second)) inTheTable.push_back(row);
+    }
+    ASSERT_FALSE(inTheTable.empty()) << "no rows without a count in the TROUBLESHOOTING table";
+    std::sort(made.begin(), made.end());
+    std::sort(inTheTable.begin(), inTheTable.end());
+    EXPECT_EQ(made, inTheTable);
 }
 
 // Every report of the manual's TROUBLESHOOTING table, made on DOS as the
@@ -609,9 +662,9 @@ TEST_P(Dos, TheTroubleshootingTableGivesTheRealReports) {
         {"a read-only file", "LINEDROP", reportText(5, linedropStep::openTargetToRewrite),
          [&](Node& n) { list(n); n.readOnly("LIST.TXT"); }, "LIST.TXT x", "", true},
     };
-    TempDir unpacked;
-    ASSERT_EQ(system(("unzip -q " RELEASE_ZIP " UPRESUME.DOC -d " + unpacked.path).c_str()), 0);
-    const auto inTheTable = troubleshootingReports(readFile(unpacked.file("UPRESUME.DOC")));
+    TableReports inTheTable = troubleshootingReportsOfTheRelease();
+    inTheTable.erase(std::remove_if(inTheTable.begin(), inTheTable.end(), [](const auto& row) { return !givesACount(row.second); }),
+                     inTheTable.end());
     ASSERT_FALSE(inTheTable.empty()) << "no reports found in the TROUBLESHOOTING table";
     for (const auto& [program, report] : inTheTable) {
         bool made = std::any_of(cases.begin(), cases.end(),
