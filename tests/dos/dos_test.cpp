@@ -1113,4 +1113,54 @@ TEST_P(Dos, TheShippedBatchesLogWhatFails) {
     EXPECT_EQ(readFile(c.file("PCB/FILES.BBS")), "A.ZIP  keep\r\n");
 }
 
+// Each line the shipped batch files write for an exit code, under stand-ins
+// for UPRESUME and LINEDROP that only end with that code (mov ax, 4C00h +
+// code; int 21h): the exit codes the programs give, each of the groups
+// that the batches' IF ERRORLEVEL lines tell apart, and their edges.
+TEST_P(Dos, TheShippedBatchesSayWhatEachExitCodeMeans) {
+    if (!eightySixImages()) {
+        GTEST_SKIP() << "the release holds the 8086 images: the 8086 tiers run this row";
+    }
+    if (onImage()) GTEST_SKIP() << "batch files read the same on every drive: the host-directory tiers run this row";
+    const std::string fileError = "A file error: the report above tells which (UPRESUME.DOC)\r\n";
+    const std::string linedropFailed = "LINEDROP failed (the report above tells why): no later one ran\r\n";
+    const struct {
+        int exitCode;
+        std::string receiveLine;  // what RECEIVE.BAT adds to UPRESUME.1
+        std::string nightlyLine;  // what NIGHTLY.BAT adds to NIGHTLY.LOG
+    } rows[] = {
+        {0, "", ""},
+        {1, "Exit code 1: DSZ left no log, or no config file was named\r\n", linedropFailed},
+        {2, fileError, linedropFailed},
+        {199, fileError, linedropFailed},
+        {200, "Exit code 200: a fault in UPRESUME itself, please report it\r\n", linedropFailed},
+        {254, "Exit code 254: DOS older than 3.1, or too little memory\r\n", linedropFailed},
+        {255, "Exit code 255: Ctrl-Break or Ctrl-C\r\n", linedropFailed},
+    };
+    TempDir unpacked;
+    ASSERT_EQ(system(("unzip -q " RELEASE_ZIP " RECEIVE.BAT NIGHTLY.BAT -d " + unpacked.path).c_str()), 0);
+    std::vector<TempDir> dirs(std::size(rows));
+    std::vector<DosJob> jobs;
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        const TempDir& c = dirs[i];
+        for (const char* folder : {"PCB", "UP", "STAND"}) mkdir(c.file(folder).c_str(), 0755);
+        for (const char* name : {"RECEIVE.BAT", "NIGHTLY.BAT"}) {
+            writeFile(c.file(std::string("PCB/") + name), readFile(unpacked.file(name)));
+        }
+        const std::string endsWithTheCode = std::string("\xb8") + static_cast<char>(rows[i].exitCode) + "\x4c\xcd\x21";
+        writeFile(c.file("STAND/UPRESUME.COM"), endsWithTheCode);
+        writeFile(c.file("STAND/LINEDROP.COM"), endsWithTheCode);
+        writeFile(c.file("STAND/DSZ.COM"), "\xc3");
+        jobs.push_back({c.path,
+                        {"set PATH=C:\\STAND", "set PCBDRIVE=C:", "set PCBDIR=\\PCB", "set PCBNODE=1",
+                         "call C:\\PCB\\RECEIVE.BAT COM1 38400 C:\\UP\\", "call C:\\PCB\\NIGHTLY.BAT", "cd \\"}});
+    }
+    ASSERT_TRUE(run(jobs));
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        SCOPED_TRACE("exit code " + std::to_string(rows[i].exitCode));
+        EXPECT_EQ(readFile(dirs[i].file("PCB/UPRESUME.1")), rows[i].receiveLine);
+        EXPECT_EQ(readFile(dirs[i].file("PCB/NIGHTLY.LOG")), rows[i].nightlyLine);
+    }
+}
+
 }  // namespace
