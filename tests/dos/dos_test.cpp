@@ -700,7 +700,11 @@ TEST_P(Dos, TheTroubleshootingTableGivesTheRealReports) {
 TEST_P(Dos, UpresumeMatchesTheLinuxBuild) {
     std::vector<NodeRow> cases;
     for (const NodeRow& row : nodeRows()) {
-        if (row.dos) cases.push_back(row);
+        if (row.longEnvironment && onFreeDos()) {
+            std::cout << "[ SKIPPED ROW ] " << row.name << ": FreeDOS's shell sets no value of more than 255 characters\n";
+        } else if (row.dos) {
+            cases.push_back(row);
+        }
     }
     keepRunnable(cases);
     std::vector<Node> host(cases.size()), dos(cases.size());

@@ -90,11 +90,18 @@ struct Node {
         return runProgram(program, args, dir.path, launch(program, fault).environment);
     }
     // The batch lines that set the node's environment in DOS (C: is the
-    // node's own directory there).
+    // node's own directory there). A long value is set a piece at a time,
+    // each line adding to what the one before set, as no DOS shell reads
+    // batch lines of any length.
     std::vector<std::string> environmentBatch() const {
         std::vector<std::string> lines;
+        const size_t piece = 100;
         for (const auto& [name, value] : environment) {
-            if (name != "DOSDRIVE_C" && !value.empty()) lines.push_back("set " + name + "=" + value);
+            if (name == "DOSDRIVE_C" || value.empty()) continue;
+            lines.push_back("set " + name + "=" + value.substr(0, piece));
+            for (size_t at = piece; at < value.size(); at += piece) {
+                lines.push_back("set " + name + "=%" + name + "%" + value.substr(at, piece));
+            }
         }
         return lines;
     }

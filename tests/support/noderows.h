@@ -26,12 +26,14 @@ struct NodeRow {
     std::string args = "NODE1.CFG";    // the command tail
     bool asNobody = false;             // DOSBox honours read-only files only for a user
     bool realKernelOnly = false;       // DOSBox answers otherwise than DOS
+    bool longEnvironment = false;      // a value too long for FreeDOS's shell to set
     std::function<void(const Node&)> alsoCheck = nullptr;  // what else the row is about
 
     NodeRow onDos() && { return set(dos, true); }
     NodeRow withArgs(const std::string& tail) && { return set(args, tail); }
     NodeRow asNobodyInDosBox() && { return set(asNobody, true); }
     NodeRow onARealKernelOnly() && { return set(realKernelOnly, true); }
+    NodeRow withALongEnvironment() && { return set(longEnvironment, true); }
     NodeRow alsoChecking(std::function<void(const Node&)> check) && { return set(alsoCheck, std::move(check)); }
 
   private:
@@ -151,6 +153,22 @@ inline std::vector<NodeRow> nodeRows() {
                     n.log({n.broken("A.ZIP", 900)});
                 },
                 0, "", "ROOT CALLER               A.ZIP 900 C:\\UP\\A.ZIP HANDOFF 1\r\n", {"A.ZIP"}},
+        // An entry longer than the room for a name and a whole value: one
+        // passed over on the way to the node's variables, and a value read
+        // only as far as that room.
+        NodeRow{"a long environment entry before the node's",
+                [](Node& n) {
+                    n.environment["BBSNOTE"] = std::string(600, 'n');
+                    n.log({n.broken("A.ZIP", 900)});
+                },
+                0, "", rec("A.ZIP", 900), {"A.ZIP"}}.onDos().withALongEnvironment(),
+        NodeRow{"a value longer than its room: the log's path is no file's",
+                [](Node& n) {
+                    n.environment["PCBDIR"] = "\\" + std::string(299, 'D');
+                    n.log({n.broken("A.ZIP", 900)});
+                    n.put("DSZLOG.1", n.get("PCB/DSZLOG.1"));  // where a lost PCBDIR would lead
+                },
+                1, "", none, {}}.onDos().withALongEnvironment().alsoChecking(handoffKept(false)),
         NodeRow{"no hand-off file",
                 [](Node& n) { std::remove(n.path("PCB/CONFKRV.1").c_str()); n.log({n.broken("A.ZIP", 900)}); },
                 2, report(2, upresumeStep::openHandoff), none, {}}.onDos(),
