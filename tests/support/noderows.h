@@ -158,7 +158,7 @@ inline std::vector<NodeRow> nodeRows() {
         // only as far as that room.
         NodeRow{"a long environment entry before the node's",
                 [](Node& n) {
-                    n.environment["BBSNOTE"] = std::string(600, 'n');
+                    n.environment["BBSNOTE"] = std::string(450, 'n');
                     n.log({n.broken("A.ZIP", 900)});
                 },
                 0, "", rec("A.ZIP", 900), {"A.ZIP"}}.onDos().withALongEnvironment(),
