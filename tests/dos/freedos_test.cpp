@@ -155,17 +155,27 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
          [](Node& node, FreeDosJob& job) {
              resumeOnFloppy(node);
              job.floppy.kind = FreeDosFloppy::disk;
-             job.floppy.failingSector = 12 + 2 * 20;  // the copy's 21st KiB
+             job.floppy.failingSectors = {12 + 2 * 20};  // the copy's 21st KiB
          },
          "D:\\UPRESUME.COM NODE1.CFG", 162, "Runtime error 162 at 0004:002B.\r\n", noRescue},
         {"a disk failing in the middle of linedrop's rewrite",
          [&](Node&, FreeDosJob& job) {
              writeFile(job.floppy.directory + "/LIST.TXT", list);
              job.floppy.kind = FreeDosFloppy::disk;
-             job.floppy.failingSector = 12 + 2 * 20;
+             job.floppy.failingSectors = {12 + 2 * 20};
          },
          "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 162, "Runtime error 162 at 0004:0031.\r\n",
          keptLinesSurvive(list, false)},
+        // The copy stops at its failing write, still open; its close at the
+        // program's end writes its FAT sectors, which fail too, while the
+        // program's INT 24h still answers "fail".
+        {"a disk failing in the copy and in its FATs: the close at the end fails too",
+         [](Node& node, FreeDosJob& job) {
+             resumeOnFloppy(node);
+             job.floppy.kind = FreeDosFloppy::disk;
+             job.floppy.failingSectors = {12 + 2 * 20, 1, 3};  // the 21st KiB, the two FATs' first sectors
+         },
+         "D:\\UPRESUME.COM NODE1.CFG", 162, "Runtime error 162 at 0004:002B.\r\n", noRescue},
         {"a full disk under the copy",
          [](Node& node, FreeDosJob& job) {
              resumeOnFloppy(node);

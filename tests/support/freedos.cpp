@@ -180,11 +180,14 @@ bool makeJobDisks(const FreeDosJob& freeDosJob, const std::string& work, JobDisk
     disks.floppy = work + "/B.IMG";
     if (!makeFloppy(disks.floppy, floppy)) return false;
     std::string file = disks.floppy;
-    if (floppy.failingSector >= 0) {
-        std::string rules = work + "/blkdebug.conf";
-        writeFile(rules, "[inject-error]\nevent = \"write_aio\"\niotype = \"write\"\nerrno = \"5\"\nsector = \"" +
-                             std::to_string(floppy.failingSector) + "\"\n");
-        file = "blkdebug:" + rules + ":" + disks.floppy;
+    if (!floppy.failingSectors.empty()) {
+        std::string rules;
+        for (long sector : floppy.failingSectors) {
+            rules += "[inject-error]\nevent = \"write_aio\"\niotype = \"write\"\nerrno = \"5\"\nsector = \"" +
+                     std::to_string(sector) + "\"\n";
+        }
+        writeFile(work + "/blkdebug.conf", rules);
+        file = "blkdebug:" + work + "/blkdebug.conf:" + disks.floppy;
     }
     disks.floppyDrive = "file=" + file + ",format=raw,if=floppy,index=1" + (floppy.writeProtected ? ",readonly=on" : "");
     return true;

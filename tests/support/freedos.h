@@ -19,7 +19,7 @@ struct FreeDosFloppy {
     std::string directory;    // disk: its files go onto B: and come back after
     bool writeProtected = false;
     long freeBytes = -1;      // disk: fill B: up to leave about this much free
-    long failingSector = -1;  // disk: every write that touches this sector fails
+    std::vector<long> failingSectors;  // disk: every write that touches one of these fails
 };
 
 struct FreeDosKeys {
