@@ -277,14 +277,43 @@ TEST_P(Dos, AFaultInTheProgramsOwnCodeEndsWith200) {
 
 // Given less than its 64 KiB segment (what a PC whose resident programs
 // have taken the rest gives), a program says so and ends with 254 before it
-// touches a file; given the whole segment it runs. LOWMEM.COM leaves only
-// so many KiB free for it.
+// touches a file; given the whole segment it runs. LOWMEM.COM gives it only
+// so many paragraphs, and ends with 252 when the program wrote past them:
+// given a block that ends before the program's zeroed data does, the
+// start-up must refuse before it clears any of it.
 TEST_P(Dos, TooLittleMemoryStopsBothProgramsWith254) {
     if (onDosBox()) GTEST_SKIP() << "DOSBox gives a .COM program its whole segment, whatever memory is free";
-    expectStartOrRefusal({{{}, "D:\\LOWMEM.COM 40 D:\\LINEDROP.COM LIST.TXT x", 254, "Not enough memory.\r\n"},
-                          {{}, "D:\\LOWMEM.COM 40 D:\\UPRESUME.COM NODE1.CFG", 254, "Not enough memory.\r\n"},
-                          {{}, "D:\\LOWMEM.COM 64 D:\\LINEDROP.COM LIST.TXT x", 0, ""}},
-                         [&](std::vector<DosJob>& jobs) { return run(jobs); });
+    auto lowMemory = [](unsigned paragraphs, const std::string& command) {
+        return "D:\\LOWMEM.COM " + std::to_string(paragraphs) + " D:\\" + command;
+    };
+    // The paragraphs that end 32 bytes or more short of the program's .bss
+    // end, where the image itself still fits.
+    auto shortOfItsZeroedData = [&](const std::string& program) {
+        const std::string elf = std::string(eightySixImages() ? DOS8086_PROGRAMS_DIR : DOS_PROGRAMS_DIR) + "/" + program + ".elf";
+        std::map<std::string, unsigned> symbols;
+        FILE* listing = popen(("nm " + elf).c_str(), "r");
+        char line[256];
+        while (listing != nullptr && fgets(line, sizeof line, listing) != nullptr) {
+            char name[200];
+            unsigned value;
+            if (sscanf(line, "%x %*s %199s", &value, name) == 2) symbols[name] = value;
+        }
+        if (listing != nullptr) pclose(listing);
+        unsigned paragraphs = symbols["bssEnd"] / 16 - 2;
+        EXPECT_GT(paragraphs * 16, symbols["imageEnd"] + 32) << program << ": no block holds its image but not its .bss";
+        return paragraphs;
+    };
+    const std::string refusal = "Not enough memory.\r\n";
+    std::vector<StartRow> rows = {{{}, lowMemory(40 * 64, "LINEDROP.COM LIST.TXT x"), 254, refusal},
+                                  {{}, lowMemory(40 * 64, "UPRESUME.COM NODE1.CFG"), 254, refusal},
+                                  {{}, lowMemory(shortOfItsZeroedData("LINEDROP.COM"), "LINEDROP.COM LIST.TXT x"), 254, refusal},
+                                  {{}, lowMemory(64 * 64, "LINEDROP.COM LIST.TXT x"), 0, ""}};
+    // DOSBox-X loads a .COM image only with 256 bytes for the stack past it,
+    // more than UPRESUME.COM's 8086 image leaves before its .bss ends.
+    if (!onDosBoxX()) {
+        rows.push_back({{}, lowMemory(shortOfItsZeroedData("UPRESUME.COM"), "UPRESUME.COM NODE1.CFG"), 254, refusal});
+    }
+    expectStartOrRefusal(rows, [&](std::vector<DosJob>& jobs) { return run(jobs); });
 }
 
 // A linedrop case: the bytes of LIST.TXT, what else lies in the directory
