@@ -589,12 +589,14 @@ TableReports troubleshootingReports(const std::string& manual) {
     return reports;
 }
 
-bool givesACount(const std::string& report) { return report.find("....") == std::string::npos; }
-
-TableReports troubleshootingReportsOfTheRelease() {
+// Those of the release's manual, either the rows with a count or those without.
+TableReports troubleshootingReportsOfTheRelease(bool withACount) {
     TempDir unpacked;
     EXPECT_EQ(system(("unzip -q " RELEASE_ZIP " UPRESUME.DOC -d " + unpacked.path).c_str()), 0);
-    return troubleshootingReports(readFile(unpacked.file("UPRESUME.DOC")));
+    TableReports reports = troubleshootingReports(readFile(unpacked.file("UPRESUME.DOC")));
+    auto other = [&](const auto& row) { return (row.second.find("....") == std::string::npos) != withACount; };
+    reports.erase(std::remove_if(reports.begin(), reports.end(), other), reports.end());
+    return reports;
 }
 
 // The rows of the TROUBLESHOOTING table without a count: the kind of file
@@ -630,10 +632,7 @@ TEST(Manual, TheTroubleshootingRowsWithoutACountNameTheOperationReported) {
         ASSERT_TRUE(std::regex_search(result.out, report, std::regex("Runtime error ([0-9]{3} at [0-9A-F]{4}:)"))) << result.out;
         made.push_back({cause.program, report[1].str() + "...."});
     }
-    TableReports inTheTable;
-    for (const auto& row : troubleshootingReportsOfTheRelease()) {
-        if (!givesACount(row.second)) inTheTable.push_back(row);
-    }
+    TableReports inTheTable = troubleshootingReportsOfTheRelease(false);
     ASSERT_FALSE(inTheTable.empty()) << "no rows without a count in the TROUBLESHOOTING table";
     std::sort(made.begin(), made.end());
     std::sort(inTheTable.begin(), inTheTable.end());
@@ -691,9 +690,7 @@ TEST_P(Dos, TheTroubleshootingTableGivesTheRealReports) {
         {"a read-only file", "LINEDROP", reportText(5, linedropStep::openTargetToRewrite),
          [&](Node& n) { list(n); n.readOnly("LIST.TXT"); }, "LIST.TXT x", "", true},
     };
-    TableReports inTheTable = troubleshootingReportsOfTheRelease();
-    inTheTable.erase(std::remove_if(inTheTable.begin(), inTheTable.end(), [](const auto& row) { return !givesACount(row.second); }),
-                     inTheTable.end());
+    const TableReports inTheTable = troubleshootingReportsOfTheRelease(true);
     ASSERT_FALSE(inTheTable.empty()) << "no reports found in the TROUBLESHOOTING table";
     for (const auto& [program, report] : inTheTable) {
         bool made = std::any_of(cases.begin(), cases.end(),
