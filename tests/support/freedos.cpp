@@ -186,8 +186,9 @@ bool makeJobDisks(const FreeDosJob& freeDosJob, const std::string& work, JobDisk
             rules += "[inject-error]\nevent = \"write_aio\"\niotype = \"write\"\nerrno = \"5\"\nsector = \"" +
                      std::to_string(sector) + "\"\n";
         }
-        writeFile(work + "/blkdebug.conf", rules);
-        file = "blkdebug:" + work + "/blkdebug.conf:" + disks.floppy;
+        const std::string rulesFile = work + "/blkdebug.conf";
+        writeFile(rulesFile, rules);
+        file = "blkdebug:" + rulesFile + ":" + disks.floppy;
     }
     disks.floppyDrive = "file=" + file + ",format=raw,if=floppy,index=1" + (floppy.writeProtected ? ",readonly=on" : "");
     return true;
