@@ -5,11 +5,8 @@
    going on after every one found; writes each block to KRV_COOL.TMP,
    empties FILE, copies KRV_COOL.TMP back in 16 KiB blocks and deletes
    it. FILE is then as it was. */
-        .code16
-        .arch   i8086
+        .include "dostools.inc"
         .set    blockSize, 16384
-        .text
-        .globl  _start
 _start:
         cld
         movw    $0x81, %si              /* the command tail: FILE, then TEXT */
@@ -96,10 +93,8 @@ _start:
         movw    $0x4100, %ax
         movw    $temporaryName, %dx
         int     $0x21
-        movw    $0x4C00, %ax
-        int     $0x21
-fail:   movw    $0x4C01, %ax
-        int     $0x21
+        exitWith 0
+fail:   exitWith 1
 
 /* A block from handle BX into the buffer: its size in AX, ZF set at the
    file's end. */
@@ -121,12 +116,7 @@ scanBlock:
         je      1b
 2:      ret
 
-skipBlanks:
-        cmpb    $' ', (%si)
-        jne     1f
-        incw    %si
-        jmp     skipBlanks
-1:      ret
+        tailRoutines
 
 /* Data in the code segment, as a .COM has one; the buffer lies behind the
    image, in the segment's free room. */

@@ -1,10 +1,7 @@
 /* LEASTUP.COM FROM TO, the XT benchmark's floor for UPRESUME.COM, in 8086
    code: FROM copied to TO in 2048-byte blocks with the bare int 21h calls. */
-        .code16
-        .arch   i8086
+        .include "dostools.inc"
         .set    blockSize, 2048
-        .text
-        .globl  _start
 _start:
         cld
         movw    $0x81, %si
@@ -41,23 +38,20 @@ _start:
         movw    %di, %bx
         movw    $0x3E00, %ax
         int     $0x21
-        movw    $0x4C00, %ax
-        int     $0x21
-fail:   movw    $0x4C01, %ax
-        int     $0x21
+        exitWith 0
+fail:   exitWith 1
 
 /* The next word of the command tail at SI, ended by a NUL: its start in DX. */
 nextName:
-        cmpb    $' ', (%si)
-        jne     1f
-        incw    %si
-        jmp     nextName
-1:      movw    %si, %dx
+        call    skipBlanks
+        movw    %si, %dx
 2:      lodsb
         cmpb    $' ', %al
         ja      2b
         movb    $0, -1(%si)
         ret
+
+        tailRoutines
 
 /* The buffer lies behind the image, in the segment's free room. */
 buffer:

@@ -8,13 +8,10 @@
    PROF.DAT: the 16384 counts, then that other count (32 bits) and the
    program's segment, all little-endian. The counts live at segment 9000h,
    which no program of the benchmark uses. */
-        .code16
-        .arch   i8086
+        .include "dostools.inc"
         .set    countSegment, 0x9000
         .set    divisor, 1193           /* 1193182 Hz / 1193: about 1000 interrupts a second */
         .set    ticksPerBiosTick, 55
-        .text
-        .globl  _start
 _start:
         cld
         movw    $0x1000, %sp            /* the stack below 4 KiB, the block cut to that */
@@ -32,11 +29,8 @@ _start:
         popw    %es
 
         movw    $0x81, %si              /* PROGRAM: the tail's first word, made ASCIZ */
-1:      cmpb    $' ', (%si)
-        jne     2f
-        incw    %si
-        jmp     1b
-2:      movw    $programName, %di       /* copied out: the tail is rewritten in place */
+        call    skipBlanks
+        movw    $programName, %di       /* copied out: the tail is rewritten in place */
 3:      lodsb
         stosb
         cmpb    $' ', %al
@@ -56,15 +50,9 @@ _start:
         movw    %cs, fcbSegment1
         movw    %cs, fcbSegment2
 
-        movw    $0x3508, %ax            /* the timer interrupt, ours */
-        int     $0x21
-        movw    %bx, oldTimer
-        movw    %es, oldTimer+2
+        hookVector 0x08, oldTimer, timer  /* the timer interrupt, ours */
         pushw   %cs
         popw    %es
-        movw    $0x2508, %ax
-        movw    $timer, %dx
-        int     $0x21
         cli
         movb    $0x36, %al              /* channel 0, low then high byte, mode 3 */
         outb    %al, $0x43
@@ -114,10 +102,8 @@ _start:
         jc      fail
         movw    $0x3E00, %ax
         int     $0x21
-        movw    $0x4C00, %ax
-        int     $0x21
-fail:   movw    $0x4C01, %ax
-        int     $0x21
+        exitWith 0
+fail:   exitWith 1
 
 /* Channel 0's interrupt: a count for where it came in, then the BIOS's
    handler on every 55th, the end of the interrupt on the others. */
@@ -155,6 +141,8 @@ timer:
 3:      movw    $ticksPerBiosTick, %cs:biosCountdown
         popw    %ax
         ljmp    *%cs:oldTimer
+
+        tailRoutines
 
 profName:       .asciz "PROF.DAT"
         .p2align 1

@@ -7,11 +7,8 @@
        TICKS86 MODE2   sets channel 0 to mode 2 with the BIOS's divisor (its
                        count then runs down once per tick) and empties the table;
        TICKS86 DUMP    writes the table to T.TXT, one "TTTTTTTT CCCC" a line. */
-        .code16
-        .arch   i8086
+        .include "dostools.inc"
         .set    tableSegment, 0x8000
-        .text
-        .globl  _start
 _start:
         cld
         movw    $tableSegment, %ax
@@ -107,8 +104,7 @@ dump:
         jmp     2b
 3:      movw    $0x3E00, %ax
         int     $0x21
-done:   movw    $0x4C00, %ax
-        int     $0x21
+done:   exitWith 0
 
 /* AX as four hex digits at ES:DI. */
 putHex:

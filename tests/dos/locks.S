@@ -17,7 +17,7 @@
 #                 held a lock, and per program end (4Ch): AX, BX, CX, DX,
 #                 SI, DI as the program gave them, and the handles holding
 #                 the lock afterwards (a bit each, handles 0 to 15).
-        .include "tsrtools.inc"
+        .include "dostools.inc"
 _start:
         jmp     install
 
@@ -228,7 +228,7 @@ noResident:
         int     $0x21
 
 
-        tsrRoutines
+        tailRoutines
 
 counts:     .word 0, 0
 logName:    .asciz "LOCKS.LOG"

@@ -14,7 +14,7 @@
 # the largest free block, the block. Ends with the program's exit code;
 # with 252 and a line when the guard's pattern changed; with 253 when
 # memory could not be arranged so, or the program could not be run.
-        .include "tsrtools.inc"
+        .include "dostools.inc"
         .set    holeParagraphs, 128     # 2 KiB: the environment's copy
         .set    guardParagraphs, 16
 _start:
@@ -151,7 +151,7 @@ allocate:
         jc      cannot
         ret
 
-        tsrRoutines
+        tailRoutines
 
         # The data, in the one section: the image is one piece below the stack.
 overrunMessage: .ascii "LOWMEM: the program wrote past its memory\r\n$"

@@ -4,7 +4,7 @@
 # function FN (two hex digits), before DOS has done any of it: QEMU's
 # isa-debug-exit port ends the emulator at once, as a power cut would,
 # leaving the disk image as DOS had written it up to then.
-        .include "tsrtools.inc"
+        .include "dostools.inc"
 _start:
         jmp     install
 
@@ -73,6 +73,6 @@ usage:
         movw    $0x4C01, %ax
         int     $0x21
 
-        tsrRoutines
+        tailRoutines
 
 usageText:  .ascii "Usage: POWERCUT function-in-hex count\r\n$"

@@ -4,7 +4,7 @@
 // wanted bytes stand at every offset and the blocks start at every
 // alignment. Writes "BYTES OK" when every answer agreed, else the first
 // round and routine that did not.
-#include "../../platform/bytes.h"
+#include "../../linedrop/lineengine.h"
 #include "probe.h"
 
 namespace {

@@ -1,7 +1,6 @@
-// copyWithCrLf, findLineEndFrom and findCrLfLineStart in C++ on the
-// platform's own searches, for the platforms that bring no form of their
-// own (the 8086 one is assembly).
-#include "bytes.h"
+// The line engine in C++ on the platform's own searches: Linux's and the
+// 386 build's (the 8086 build's is lineengine8086.S).
+#include "lineengine.h"
 
 namespace {
 

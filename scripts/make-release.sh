@@ -5,21 +5,22 @@
 # ends. The archive is the same byte for byte from every build of one
 # source: its entries in a fixed order, each dated by the source (the
 # time in SOURCE_DATE_EPOCH, else the last commit's, else that of the
-# newest file here, as a source archive keeps it), in UTC.
+# newest shipped file, as a source archive keeps it), in UTC. The shipped
+# texts are the files of dist/.
 #   make-release.sh DOS-PROGRAM-FOLDER OUTPUT.ZIP
 set -euo pipefail
 export TZ=UTC
-here=$(cd "$(dirname "$0")" && pwd)
+dist=$(cd "$(dirname "$0")/../dist" && pwd)
 programs=$1 output=$2  # programs: the 8086 images, which run on every PC
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$programs/UPRESUME.COM" "$programs/LINEDROP.COM" "$work/"
 texts="UPRESUME.DOC SAMPLE.CFG SAMPLE2.CFG RECEIVE.BAT NIGHTLY.BAT"
 for text in $texts FILE_ID.DIZ; do
-  sed 's/$/\r/' "$here/$text" > "$work/$text"
+  sed 's/$/\r/' "$dist/$text" > "$work/$text"
 done
-stamp=${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2> /dev/null || true)}
-if [ -z "$stamp" ]; then stamp=$(stat -c %Y "$here"/* | sort -n | tail -1); fi
+stamp=${SOURCE_DATE_EPOCH:-$(git -C "$dist" log -1 --format=%ct 2> /dev/null || true)}
+if [ -z "$stamp" ]; then stamp=$(stat -c %Y "$dist"/* | sort -n | tail -1); fi
 entries="FILE_ID.DIZ UPRESUME.COM LINEDROP.COM $texts"
 (cd "$work" && touch -d "@$stamp" $entries)
 rm -f "$output"
