@@ -9,10 +9,11 @@
 #include <functional>
 
 #include "bytesagree.h"
+#include "dostier.h"
+#include "freedos.h"
 #include "linedrop_support.h"
 #include "locklog.h"
 #include "node.h"
-#include "freedos.h"
 
 namespace {
 
@@ -35,22 +36,10 @@ struct FaultRow {
 
 // Each row with the 386 images and with the release's 8086 images, whose
 // start-up and Ctrl-C, Ctrl-Break and critical-error handlers are their own.
-enum class Images { i386, i8086 };
-const char* imagesName(Images images) { return images == Images::i386 ? "386images" : "8086images"; }
-void PrintTo(Images images, std::ostream* out) { *out << imagesName(images); }
+bool isFreeDosTier(const Tier& tier) { return tier.emulator == &freeDos; }
 
-class FreeDos : public testing::TestWithParam<Images> {
+class FreeDos : public DosTier {
   protected:
-    void SetUp() override {
-        std::string why;
-        if (freeDosFloppy(&why).empty()) GTEST_SKIP() << why;
-        if (GetParam() != Images::i8086) return;
-        for (const char* name : {"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM"}) {
-            writeFile(programs.dir.file(name), readFile(std::string(DOS8086_PROGRAMS_DIR) + "/" + name));
-        }
-    }
-    DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "POWERCUT.COM", "LOCKS.COM"}};
-
     void runRows(const std::vector<FaultRow>& rows) {
         std::vector<Node> nodes(rows.size());
         std::vector<TempDir> floppies(rows.size());
@@ -407,7 +396,6 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, FreeDos, testing::Values(Images::i386, Images::i8086),
-                         [](const testing::TestParamInfo<Images>& info) { return imagesName(info.param); });
+INSTANTIATE_TEST_SUITE_P(, FreeDos, testing::ValuesIn(tiersWhere(isFreeDosTier)), tierName);
 
 }  // namespace

@@ -1,0 +1,134 @@
+// Files that several nodes share: the lock path under a stand-in for
+// SHARE, and two DOSBox instances running linedrop in one directory.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "../../common/filelock.h"
+#include "bytesagree.h"
+#include "dosbox.h"
+#include "dostier.h"
+#include "linedrop_support.h"
+#include "locklog.h"
+#include "node.h"
+#include "reports.h"
+
+namespace {
+
+DOS_TIER_SUITE(DosSharing, everyTier);
+
+// The lock path of the DOS build, under LOCKS.COM, a stand-in for SHARE:
+// the byte locked is 7FFFFFFFh (CX:DX) for one byte (SI:DI), a lock held
+// elsewhere is tried again, and past the bound ends with 33; on every way
+// out every lock is given back before its handle is closed, and none is
+// held when the program ends.
+TEST_P(DosSharing, TheLockPathUnderAShareStandIn) {
+    Node heldPastTheBound;  // the report, as the Linux build gives it for a lock held a minute
+    heldPastTheBound.log({heldPastTheBound.broken("A.ZIP", 900)});
+    const std::string boundReport =
+        heldPastTheBound.run(UPRESUME_FAULTS_PATH, {"NODE1.CFG"}, "lock:" + std::to_string(lockAttempts) + ":held").out;
+    ASSERT_EQ(boundReport.substr(0, 26), "Runtime error 033 at 000A:");
+    const unsigned dosLockAttempts = 1092;  // a minute of BIOS timer ticks
+    struct Row {
+        const char* name;
+        const char* held;  // LOCKS.COM's count
+        bool linedrop;
+        std::function<void(Node&)> prepare;
+        int exitCode;
+        std::string out;
+        unsigned lockCalls;
+    } rows[] = {
+        {"upresume's record", "0", false, nullptr, 0, "", 1},
+        {"upresume's record, the lock held for five attempts", "5", false, nullptr, 0, "", 6},
+        {"upresume's record, the lock held past the bound", "65535", false, nullptr, 33, boundReport, dosLockAttempts},
+        {"linedrop's rewrite", "0", true, nullptr, 0, "", 1},
+        {"linedrop stopped by its report after the lock (error 80)", "0", true,
+         [](Node& n) { n.put(temporaryName, temporaryFor("z\r\n", "B.TXT")); }, 80,
+         "KRV_COOL.TMP holds the kept lines of B.TXT\r\n" + report(80, linedropStep::refuseALeftover), 1},
+    };
+    std::vector<Node> nodes(std::size(rows));
+    std::vector<DosJob> jobs;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Node& node = nodes[i];
+        node.log({node.broken("A.ZIP", 900)});
+        node.put("LIST.TXT", "a\r\nb");
+        if (rows[i].prepare) rows[i].prepare(node);
+        std::vector<std::string> batch = node.environmentBatch();
+        batch.push_back(std::string("D:\\LOCKS.COM ") + rows[i].held);
+        for (const auto& line : dosCommand(rows[i].linedrop ? "D:\\LINEDROP.COM LIST.TXT x" : "D:\\UPRESUME.COM NODE1.CFG")) {
+            batch.push_back(line);
+        }
+        batch.push_back("D:\\LOCKS.COM LOG");
+        jobs.push_back({node.dir.path, batch});
+    }
+    ASSERT_TRUE(run(jobs));
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        DosOutcome outcome = outcomeIn(nodes[i].dir.path);
+        EXPECT_EQ(outcome.exitCode, rows[i].exitCode);
+        EXPECT_EQ(outcome.out, rows[i].out);
+        LockLog log(nodes[i].get("LOCKS.LOG"));
+        EXPECT_EQ(log.lockCalls, rows[i].lockCalls);
+        expectLocksGivenBack(log);
+        if (rows[i].exitCode == 0 && !rows[i].linedrop) EXPECT_EQ(nodes[i].get("PCB/RESCUE.LOG"), Node::record("A.ZIP", 900));
+        if (rows[i].exitCode == 0 && rows[i].linedrop) EXPECT_EQ(nodes[i].get("LIST.TXT"), "a\r\nb\r\n");
+    }
+}
+
+// Two DOSBox instances, two nodes of a board, run linedrop in one shared
+// directory on different files, over and over: each run ends with 0 and
+// its file rewritten, or stops with a report and its file as it was, and
+// no run leaves a file behind. DOSBox has no locks, and its "create only
+// if none exists" is a question, then a create: only the files themselves
+// keep the runs apart. DOSBOX_SHARED_ROUNDS=200 runs longer.
+TEST(DosBox, TwoInstancesRunningLinedropInOneDirectoryLoseNothing) {
+    if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
+    DosPrograms programs{{"LINEDROP.COM"}, DOS8086_PROGRAMS_DIR};
+    TempDir shared;
+    std::map<std::string, std::string> before;
+    for (const char* name : {"A", "B"}) {
+        std::string list;
+        for (int i = 0; list.size() < 60 * 1024; ++i) {
+            list += std::string(name) + std::to_string(i) + ".ZIP  " + std::string(i % 50, 'd') + (i % 8 ? "" : " NUKED") + "\r\n";
+        }
+        before[name] = list;
+        writeFile(shared.file(std::string(name) + ".ORG"), list);
+    }
+    const int rounds = static_cast<int>(setting("DOSBOX_SHARED_ROUNDS", 20));
+    std::vector<TempDir> own(2);
+    std::vector<DosJob> jobs;
+    for (const char* name : {"A", "B"}) {
+        const std::string n = name;
+        DosJob job{own[jobs.size()].path, {}};
+        job.dosBox.sharedDrive = shared.path;
+        for (int i = 0; i < rounds; ++i) {
+            const std::string round = std::to_string(i);
+            job.batch.insert(job.batch.end(), {"E:", "copy " + n + ".ORG " + n + ".TXT > NUL",
+                                               "D:\\LINEDROP.COM " + n + ".TXT NUKED > C:\\OUT" + round + ".TXT", "C:",
+                                               "call D:\\RC.BAT", "ren RC.TXT RC" + round + ".TXT",
+                                               "copy E:\\" + n + ".TXT C:\\" + n + round + ".TXT > NUL"});
+        }
+        jobs.push_back(job);
+    }
+    writeFile(programs.dir.file("RC.BAT"), dosExitCodeBatch());
+    ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
+    int completed = 0;
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        const std::string n = j == 0 ? "A" : "B";
+        const std::string kept = expectedAfterDrop(before[n], "NUKED");
+        for (int i = 0; i < rounds; ++i) {
+            SCOPED_TRACE(n + " round " + std::to_string(i));
+            const std::string dir = own[j].path + "/";
+            int exitCode = std::stoi(readFile(dir + "RC" + std::to_string(i) + ".TXT"));
+            std::string after = readFile(dir + n + std::to_string(i) + ".TXT");
+            EXPECT_TRUE(bytesAgree(after, exitCode == 0 ? kept : before[n])) << exitCode << " " << readFile(dir + "OUT" + std::to_string(i) + ".TXT");
+            completed += exitCode == 0;
+        }
+    }
+    EXPECT_GT(completed, 0);
+    std::cout << "[ COUNTED  ] " << completed << " of " << 2 * rounds << " runs completed, the others stopped\n";
+    std::map<std::string, std::string> left = dosFilesBelow(shared.path);
+    EXPECT_EQ(left.size(), 4u) << describeDifference(left, {});
+}
+
+}  // namespace
