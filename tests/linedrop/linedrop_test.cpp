@@ -8,6 +8,7 @@
 
 #include "../../common/textfile.h"
 #include "bytesagree.h"
+#include "dosjobs.h"
 #include "linedrop_support.h"
 #include "reports.h"
 
@@ -15,18 +16,26 @@ namespace {
 
 const std::string program = LINEDROP_PATH;
 
-TEST(Linedrop, RewritesTheFileWithoutTheLinesThatHoldTheText) {
-    for (const auto& row : dropRows()) {
+// Each row of the table in a directory of its own: the exit code, the
+// output and every file the directory holds afterwards.
+void expectTheRows(bool readOnlyRows) {
+    for (const DropRow& row : dropRows()) {
+        if (row.asNobody != readOnlyRows) continue;
+        SCOPED_TRACE(row.name);
         TempDir dir;
-        std::vector<std::string> args = {"list.txt"};
-        args.insert(args.end(), row.args.begin(), row.args.end());
-        DropOutcome outcome = runLinedrop(program, dir, row.before, args);
-        EXPECT_EQ(outcome.run.exitCode, 0) << row.name;
-        EXPECT_EQ(outcome.run.out, "") << row.name;
-        EXPECT_EQ(outcome.target, row.after) << row.name;
-        EXPECT_FALSE(outcome.temporaryLeft) << row.name;
+        writeFile(dir.file("LIST.TXT"), row.before);
+        if (row.prepare) row.prepare(dir.path);
+        RunResult run = runProgram(program, row.args, dir.path);
+        EXPECT_EQ(run.exitCode, row.exitCode);
+        EXPECT_EQ(run.out, row.out);
+        EXPECT_EQ(describeDifference(dosFilesBelow(dir.path), row.after), "");
     }
 }
+
+TEST(Linedrop, TheRowsOfTheTable) { expectTheRows(false); }
+
+// Those with a read-only file: on a file system that keeps the mark.
+TEST(Linedrop, TheReadOnlyRowsOfTheTable) { expectTheRows(true); }
 
 // Random files with every kind of line end, long lines, Ctrl-Z and high
 // bytes, against the reference model.
@@ -57,39 +66,6 @@ TEST(Linedrop, AgreesWithTheModelOnRandomFiles) {
     }
 }
 
-TEST(Linedrop, FewerThanTwoArgumentsAreRefused) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"list.txt"}}) {
-        TempDir dir;
-        DropOutcome outcome = runLinedrop(program, dir, "a\r\n\r\nb\r\n", args);
-        EXPECT_EQ(outcome.run.exitCode, 1);
-        EXPECT_EQ(outcome.run.out, "Usage: LINEDROP file text\r\n");
-        EXPECT_EQ(outcome.target, "a\r\n\r\nb\r\n");
-        EXPECT_FALSE(outcome.temporaryLeft);
-    }
-}
-
-TEST(Linedrop, MissingTargetIsErrorTwoBeforeTheTemporaryFile) {
-    TempDir dir;
-    RunResult run = runProgram(program, {"nofile.txt", "x"}, dir.path);
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.out, report(2, linedropStep::openTarget));
-    EXPECT_FALSE(fileExists(dir.file(temporaryName)));
-}
-
-// The kept lines were written before the target was found read-only: the
-// file that holds them goes with the report.
-TEST(Linedrop, ReadOnlyTargetStaysAndNothingIsLeftBehind) {
-    TempDir dir;
-    writeFile(dir.file("list.txt"), "a\r\nx\r\nb");
-    chmod(dir.file("list.txt").c_str(), 0444);
-    RunResult run = runProgram(program, {"list.txt", "x"}, dir.path);
-    EXPECT_EQ(run.exitCode, 5);
-    EXPECT_EQ(run.out.substr(0, 21), "Runtime error 005 at ");
-    EXPECT_EQ(readFile(dir.file("list.txt")), "a\r\nx\r\nb");
-    EXPECT_FALSE(fileExists(dir.file(temporaryName)));
-    EXPECT_TRUE(othersLeftIn(dir.path).empty());
-}
-
 TEST(Linedrop, TemporaryFileInTheCurrentDirectory) {
     TempDir dir;
     mkdir(dir.file("files").c_str(), 0755);
@@ -116,14 +92,6 @@ TEST(Linedrop, NeverEmptiesAFileThroughTheTemporaryName) {
     EXPECT_EQ(readFile(dir.file("other.txt")), "precious\r\n");
     struct stat info;
     EXPECT_NE(lstat(dir.file(temporaryName).c_str(), &info), 0);
-
-    TempDir same;
-    for (const char* name : {"KRV_COOL.TMP", "krv_cool.tmp", ".\\KRV_COOL.TMP"}) {
-        writeFile(same.file(temporaryName), "a\r\nx\r\n");
-        RunResult run = runProgram(program, {name, "x"}, same.path);
-        EXPECT_EQ(run.exitCode, 5) << name;
-        EXPECT_EQ(readFile(same.file(temporaryName)), "a\r\nx\r\n") << name;
-    }
 }
 
 // A character device is no file to rewrite (DOSBox's NUL reads zeros
@@ -158,16 +126,6 @@ TEST(Linedrop, RewritesTheFileItWasNamed) {
     EXPECT_EQ(longName.exitCode, 0) << longName.out;
     EXPECT_EQ(readFile(dir.file("conference-files.bbs")), "a\r\n");
     EXPECT_FALSE(fileExists(dir.file("CONFEREN.BBS")));
-}
-
-TEST(Linedrop, ReadOnlyTemporaryFileIsRefused) {
-    TempDir dir;
-    writeFile(dir.file(temporaryName), "old");
-    chmod(dir.file(temporaryName).c_str(), 0444);
-    DropOutcome outcome = runLinedrop(program, dir, "a\r\nx\r\n", {"list.txt", "x"});
-    EXPECT_EQ(outcome.run.exitCode, 5);
-    EXPECT_EQ(outcome.target, "a\r\nx\r\n");
-    EXPECT_EQ(outcome.temporary, "old");
 }
 
 // What the next run does with a KRV_COOL.TMP a cut-off run left, as its

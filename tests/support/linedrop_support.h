@@ -5,12 +5,15 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "../../common/textfile.h"
 #include "lines.h"
+#include "reports.h"
 #include "run.h"
 
 // linedrop's temporary file, in the current directory.
@@ -84,48 +87,111 @@ inline DropOutcome runLinedrop(const std::string& program, const TempDir& dir, c
     return outcome;
 }
 
-// The behaviour rows: a target file, the arguments after it, and the file
-// linedrop must leave. Shared by the Linux and the DOS tests.
+// The behaviour rows: the command line, LIST.TXT's bytes and what else the
+// directory holds first, and what linedrop must answer and leave: its exit
+// code and output, and every file of the directory afterwards. One table
+// for the Linux and the DOS tests.
 struct DropRow {
-    const char* name;
-    std::string before;
-    std::vector<std::string> args;
-    std::string after;
+    std::string name;
+    std::vector<std::string> args;                 // the whole command line
+    std::string before;                            // LIST.TXT
+    std::map<std::string, std::string> after;      // the directory's files afterwards, by DOS name
+    int exitCode = 0;
+    std::string out = "";
+    std::function<void(const std::string& directory)> prepare = nullptr;  // what else it holds first
+    bool asNobody = false;        // a read-only file: DOSBox honours the mark only for a user
+    bool realKernelOnly = false;  // DOSBox answers otherwise than DOS
 };
+
+// A row that rewrites LIST.TXT: text (and any arguments after it) on the
+// command line, and the target afterwards, the only file left.
+inline DropRow rewriteRow(const char* name, const std::string& before, const std::vector<std::string>& text,
+                          const std::string& after) {
+    std::vector<std::string> args = {"LIST.TXT"};
+    args.insert(args.end(), text.begin(), text.end());
+    return {name, args, before, {{"LIST.TXT", after}}};
+}
 
 inline std::vector<DropRow> dropRows() {
     const std::string longLine(textBufferSize * 5 / 2, 'L');  // longer than two buffers
     const std::string boundary(textBufferSize - 5, 'b');     // the drop text straddles the first buffer's end
     std::vector<DropRow> rows = {
-        {"a line with the text twice goes once", "a GAME b GAME\r\nkeep\r\nGAME\r\n", {"GAME"}, "keep\r\n"},
-        {"case counts", "game\r\nGAME\r\n", {"game"}, "GAME\r\n"},
-        {"a quoted phrase is its first word", "say \"two words\"\r\ntwo\r\n", {"\"two", "words\""}, "two\r\n"},
-        {"empty lines survive", "\r\nx\r\n\r\n", {"x"}, "\r\n\r\n"},
-        {"a text longer than the line", "ab\r\n", {"abc"}, "ab\r\n"},
-        {"empty file", "", {"x"}, ""},
-        {"every line dropped", "x1\r\nx2\r\n", {"x"}, ""},
-        {"line ends become CR LF", "a\rb\nc\r\nd", {"zz"}, "a\r\nb\r\nc\r\nd\r\n"},
-        {"LF CR is two line ends", "a\n\rb\n\n", {"zz"}, "a\r\n\r\nb\r\n\r\n"},
-        {"a file saved on a Unix host", "keep one\nNUKED two\nkeep three\n", {"NUKED"}, "keep one\r\nkeep three\r\n"},
-        {"Ctrl-Z after the last line", "a\r\nb\x1a", {"zz"}, "a\r\nb\r\n"},
-        {"bytes after a Ctrl-Z are not text", "a\r\n\x1a" "b\r\nc", {"zz"}, "a\r\n"},
-        {"a lone LF ends a line", "ab\ncd\r\nxy\r\n", {"cd"}, "ab\r\nxy\r\n"},
-        {"arguments after the second are ignored", "x\r\ny\r\n", {"x", "y"}, "y\r\n"},
-        {"high bytes compare as bytes", "\xe9t\xe9\r\n\xc9T\xc9\r\n", {"\xe9"}, "\xc9T\xc9\r\n"},
-        {"a long line is kept whole", "a\r\n" + longLine + "\r\nb\r\n", {"x"}, "a\r\n" + longLine + "\r\nb\r\n"},
-        {"the text far into a long line", "a\r\n" + longLine + "x" + longLine + "\r\nb\r\n", {"x"}, "a\r\nb\r\n"},
-        {"a long last line without a line end", longLine, {"x"}, longLine + "\r\n"},
-        {"a long line ended by a lone CR", longLine + "\rb", {"b"}, longLine + "\r\n"},
-        {"a long line ended by an LF, then an empty line", longLine + "\n\nb", {"b"}, longLine + "\r\n\r\n"},
-        {"an LF as the buffer's last byte, then an empty line", std::string(textBufferSize - 1, 'u') + "\n\nk",
-         {"zz"}, std::string(textBufferSize - 1, 'u') + "\r\n\r\nk\r\n"},
-        {"text across the buffer's end", "k\r\n" + boundary + "wxyz\r\nk\r\n", {"wxyz"}, "k\r\nk\r\n"},
+        rewriteRow("a line with the text twice goes once", "a GAME b GAME\r\nkeep\r\nGAME\r\n", {"GAME"}, "keep\r\n"),
+        rewriteRow("case counts", "game\r\nGAME\r\n", {"game"}, "GAME\r\n"),
+        rewriteRow("a quoted phrase is its first word", "say \"two words\"\r\ntwo\r\n", {"\"two", "words\""}, "two\r\n"),
+        rewriteRow("empty lines survive", "\r\nx\r\n\r\n", {"x"}, "\r\n\r\n"),
+        rewriteRow("a text longer than the line", "ab\r\n", {"abc"}, "ab\r\n"),
+        rewriteRow("empty file", "", {"x"}, ""),
+        rewriteRow("every line dropped", "x1\r\nx2\r\n", {"x"}, ""),
+        rewriteRow("line ends become CR LF", "a\rb\nc\r\nd", {"zz"}, "a\r\nb\r\nc\r\nd\r\n"),
+        rewriteRow("LF CR is two line ends", "a\n\rb\n\n", {"zz"}, "a\r\n\r\nb\r\n\r\n"),
+        rewriteRow("a file saved on a Unix host", "keep one\nNUKED two\nkeep three\n", {"NUKED"}, "keep one\r\nkeep three\r\n"),
+        rewriteRow("Ctrl-Z after the last line", "a\r\nb\x1a", {"zz"}, "a\r\nb\r\n"),
+        rewriteRow("bytes after a Ctrl-Z are not text", "a\r\n\x1a" "b\r\nc", {"zz"}, "a\r\n"),
+        rewriteRow("a lone LF ends a line", "ab\ncd\r\nxy\r\n", {"cd"}, "ab\r\nxy\r\n"),
+        rewriteRow("arguments after the second are ignored", "x\r\ny\r\n", {"x", "y"}, "y\r\n"),
+        rewriteRow("high bytes compare as bytes", "\xe9t\xe9\r\n\xc9T\xc9\r\n", {"\xe9"}, "\xc9T\xc9\r\n"),
+        rewriteRow("a long line is kept whole", "a\r\n" + longLine + "\r\nb\r\n", {"x"}, "a\r\n" + longLine + "\r\nb\r\n"),
+        rewriteRow("the text far into a long line", "a\r\n" + longLine + "x" + longLine + "\r\nb\r\n", {"x"}, "a\r\nb\r\n"),
+        rewriteRow("a long last line without a line end", longLine, {"x"}, longLine + "\r\n"),
+        rewriteRow("a long line ended by a lone CR", longLine + "\rb", {"b"}, longLine + "\r\n"),
+        rewriteRow("a long line ended by an LF, then an empty line", longLine + "\n\nb", {"b"}, longLine + "\r\n\r\n"),
+        rewriteRow("an LF as the buffer's last byte, then an empty line", std::string(textBufferSize - 1, 'u') + "\n\nk",
+                   {"zz"}, std::string(textBufferSize - 1, 'u') + "\r\n\r\nk\r\n"),
+        rewriteRow("text across the buffer's end", "k\r\n" + boundary + "wxyz\r\nk\r\n", {"wxyz"}, "k\r\nk\r\n"),
     };
     // A line filling the whole buffer streams through it; the drop text
     // stands across the first refill. For the buffers of both builds.
     for (size_t buffer : {dosTextBufferSize, textBufferSize}) {
         std::string line = std::string(buffer - 2, 'L') + "wxyz" + std::string(buffer, 'L');
-        rows.push_back({"the text across a refill within a long line", line + "\r\nk\r\n", {"wxyz"}, "k\r\n"});
+        rows.push_back(rewriteRow("the text across a refill within a long line", line + "\r\nk\r\n", {"wxyz"}, "k\r\n"));
     }
+    // The refusals, each leaving every file as it was, and what a
+    // KRV_COOL.TMP that a run left before makes of the next.
+    const std::string list = "a\r\nx\r\n";
+    auto leftover = [](const std::string& bytes) {
+        return [=](const std::string& directory) { writeFile(directory + "/" + temporaryName, bytes); };
+    };
+    const std::string usage = "Usage: LINEDROP file text\r\n";
+    const std::string anotherFiles = temporaryFor("z\r\n", "B.TXT");
+    const std::vector<DropRow> refusals = {
+        {"no arguments", {}, list, {{"LIST.TXT", list}}, 1, usage},
+        {"no drop text", {"LIST.TXT"}, list, {{"LIST.TXT", list}}, 1, usage},
+        {"no file to rewrite", {"NOFILE.TXT", "x"}, list, {{"LIST.TXT", list}}, 2, report(2, linedropStep::openTarget)},
+        // The target is opened for writing to be emptied once its kept lines
+        // are written: the staging file that holds them goes with the report.
+        {"a read-only target", {"LIST.TXT", "x"}, list, {{"LIST.TXT", list}}, 5,
+         report(5, linedropStep::openTargetToRewrite),
+         [](const std::string& directory) { chmod((directory + "/LIST.TXT").c_str(), 0444); }, true},
+        // A target of either temporary name would be taken for a leftover
+        // and deleted unread, in any spelling.
+        {"the target is the temporary file", {temporaryName, "x"}, list, {{"LIST.TXT", list}, {temporaryName, list}}, 5,
+         report(5, linedropStep::refuseATemporaryName), leftover(list)},
+        {"the temporary file in lower case", {"krv_cool.tmp", "x"}, list, {{"LIST.TXT", list}, {temporaryName, list}}, 5,
+         report(5, linedropStep::refuseATemporaryName), leftover(list)},
+        {"the temporary file through the current directory", {".\\KRV_COOL.TMP", "x"}, list,
+         {{"LIST.TXT", list}, {temporaryName, list}}, 5, report(5, linedropStep::refuseATemporaryName), leftover(list)},
+        {"a KRV_COOL.TMP without a trailer", {"LIST.TXT", "x"}, list, {{"LIST.TXT", "a\r\n"}}, 0, "", leftover("old\r\n")},
+        // Deleting a read-only one: DOS refuses with 5, DOSBox's host
+        // directories with 2.
+        {"a read-only KRV_COOL.TMP without a trailer", {"LIST.TXT", "x"}, list,
+         {{"LIST.TXT", list}, {temporaryName, "old\r\n"}}, 5, report(5, linedropStep::deleteAFilterPassLeftover),
+         [](const std::string& directory) {
+             writeFile(directory + "/" + temporaryName, "old\r\n");
+             chmod((directory + "/" + temporaryName).c_str(), 0444);
+         },
+         true, true},
+        // A run cut off in its copy back leaves the target a first part of
+        // KRV_COOL.TMP's kept lines (or nothing, after a power cut): the next
+        // run finishes the copy back. Another file's stops the run.
+        {"KRV_COOL.TMP left by a cut-off copy back", {"LIST.TXT", "x"}, "a\r\nb", {{"LIST.TXT", "a\r\nb\r\nc\r\n"}}, 0,
+         "", leftover(temporaryFor("a\r\nb\r\nx\r\nc\r\n", "LIST.TXT"))},
+        {"KRV_COOL.TMP left over an emptied target", {"LIST.TXT", "x"}, "", {{"LIST.TXT", "a\r\n"}}, 0, "",
+         leftover(temporaryFor("a\r\n", "LIST.TXT"))},
+        {"another file's KRV_COOL.TMP", {"LIST.TXT", "x"}, "a\r\n", {{"LIST.TXT", "a\r\n"}, {temporaryName, anotherFiles}},
+         80, "KRV_COOL.TMP holds the kept lines of B.TXT\r\n" + report(80, linedropStep::refuseALeftover),
+         leftover(anotherFiles)},
+    };
+    rows.insert(rows.end(), refusals.begin(), refusals.end());
     return rows;
 }

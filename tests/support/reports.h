@@ -56,6 +56,7 @@ const Step refuseATemporaryName = {operationCreate, 0x02};  // a target named li
 const Step openTargetsLock = {operationOpen, 0x03};
 const Step takeTargetsLock = {operationLock, 0x04};
 const Step lookForALeftover = {operationOpen, 0x05};
+const Step deleteAFilterPassLeftover = {operationDelete, 0x0C};  // a KRV_COOL.TMP without a trailer
 const Step deleteAnOldStagingFile = {operationDelete, 0x05};  // none there counts nothing
 const Step createStagingFile = {operationCreate, 0x06};
 const Step readTarget = {operationRead, 0x08};
