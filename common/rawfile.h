@@ -1,6 +1,7 @@
-// Raw-byte files. An existing file is always opened with read and write
-// access (so a read-only file gives error 5, also when it is only read);
-// a created file gets normal attributes and empties one of the same name.
+// Raw-byte files. rawOpen opens an existing file with read and write
+// access (so a read-only file gives error 5, also when it is only read),
+// rawOpenToReadIfPresent with read access only; a created file gets normal
+// attributes and empties one of the same name.
 // The empty name stands for standard input (open) or standard output
 // (create); standard handles are never closed.
 #pragma once

@@ -62,8 +62,10 @@ void endTextBeforeOldTail(TextFile& file) {
     writeOut(file, &ctrlZ, 1);
 }
 
+// A file not open for the use asked of it: 103, reported as the read or
+// write it was asked for.
 void requireMode(const TextFile& file, TextMode mode) {
-    if (file.mode != mode) fatalIoError(operationRead, errorFileNotOpen);
+    if (file.mode != mode) fatalIoError(mode == textReading ? operationRead : operationWrite, errorFileNotOpen);
 }
 
 // Cuts a disk file at the first Ctrl-Z among its last 128 bytes.

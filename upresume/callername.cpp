@@ -1,6 +1,6 @@
 // The caller's name from the BBS host's PCBOARD.SYS: 25 bytes at offset 84,
-// taken as they stand. The file is opened for reading and writing, as every
-// raw file is, though it is only read.
+// taken as they stand. The file is opened for reading and writing
+// (rawOpen), though it is only read: a read-only PCBOARD.SYS is error 5.
 #include "../common/rawfile.h"
 #include "upresume.h"
 

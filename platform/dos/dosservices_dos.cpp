@@ -19,6 +19,7 @@ void ctrlBreakHandler();
 
 void comMain();
 [[noreturn]] void comExit(uint8_t exitCode);
+[[noreturn]] void comBreakExit();
 }
 
 namespace {
@@ -377,7 +378,7 @@ void dosActOnBreak() {
     if (!breakPending) return;
     emptyKeyboardBuffer();
     screenWrite("^C\r\n", 4, screenLastColours());
-    dosExit(dosBreakExitCode);
+    comBreakExit();
 }
 
 void comMain() {
@@ -392,3 +393,5 @@ void comMain() {
 }
 
 void comExit(uint8_t exitCode) { dosExit(exitCode); }
+
+void comBreakExit() { dosExit(dosBreakExitCode); }

@@ -48,17 +48,10 @@ cpuMessage:    .ascii "This program needs an 80386 or later.\r\n$"
     pushl $exitOwnFault
     calll comExit
 
-/* INT 23h: a Ctrl-C or Ctrl-Break that DOS acts on during a DOS call. DOS
-   calls it with the program's own registers, so the program can end here. */
-    .globl ctrlCHandler
-ctrlCHandler:
-    pushw %cs
-    popw %ds
-    pushw %cs
-    popw %es
+/* INT 23h: Ctrl-C or Ctrl-Break. */
+    ctrlCHandler
     movzwl %sp, %esp
-    pushl $exitBreak
-    calll comExit
+    calll comBreakExit
 
     rememberingHandlers
 

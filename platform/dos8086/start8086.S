@@ -33,16 +33,9 @@ stackTop:       .word 0xFFFE
         movw    $exitOwnFault, msp_r12
         call    comExit
 
-/* INT 23h: a Ctrl-C or Ctrl-Break that DOS acts on during a DOS call. DOS
-   calls it with the program's own registers, so the program can end here. */
-        .globl  ctrlCHandler
-ctrlCHandler:
-        pushw   %cs
-        popw    %ds
-        pushw   %cs
-        popw    %es
-        movw    $exitBreak, msp_r12
-        call    comExit
+/* INT 23h: Ctrl-C or Ctrl-Break. */
+        ctrlCHandler
+        call    comBreakExit
 
         rememberingHandlers
 

@@ -136,6 +136,16 @@ TEST(FileErrors, EndTheProgramWithTheDosErrorNumber) {
     EXPECT_EXIT(textDelete(textLineOf(dir.file("ro.txt"))), testing::ExitedWithCode(5), "");
     EXPECT_EXIT(textDelete(textLineOf(dir.file("missing.txt"))), testing::ExitedWithCode(2), "");
     EXPECT_EXIT(textClose(file), testing::ExitedWithCode(103), "");
+    // A file not open for the use asked of it is 103, as the read or write
+    // asked for (the report on standard error here, to be seen).
+    textOpenRead(file, textLineOf(dir.file("ro.txt")));
+    EXPECT_EXIT((dup2(2, 1), textWrite(file, "y", 1)), testing::ExitedWithCode(103), "error 103 at 0004:");
+    EXPECT_EXIT((dup2(2, 1), textEmpty(file, textLineOf(dir.file("ro.txt")))), testing::ExitedWithCode(103),
+                "error 103 at 0004:");
+    textClose(file);
+    textCreate(file, textLineOf(dir.file("new.txt")));
+    EXPECT_EXIT((dup2(2, 1), textFill(file)), testing::ExitedWithCode(103), "error 103 at 0003:");
+    textClose(file);
     RawFile raw;
     EXPECT_EXIT(rawOpen(raw, textLineOf(dir.file("ro.txt"))), testing::ExitedWithCode(5), "");
     rawOpen(raw, textLineOf(dir.file("short.bin")));

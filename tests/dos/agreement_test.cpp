@@ -48,11 +48,8 @@ TEST_P(DosAgainstLinux, LinedropGivesTheRowsOfTheTable) {
 TEST_P(DosAgainstLinux, UpresumeMatchesTheLinuxBuild) {
     std::vector<NodeRow> cases;
     for (const NodeRow& row : nodeRows()) {
-        if (row.longEnvironment && onFreeDos()) {
-            std::cout << "[ SKIPPED ROW ] " << row.name << ": FreeDOS's shell sets no value of more than 255 characters\n";
-        } else if (row.dos) {
-            cases.push_back(row);
-        }
+        // FreeDOS's shell sets no value of more than 255 characters.
+        if (row.dos && !(row.longEnvironment && onFreeDos())) cases.push_back(row);
     }
     keepRunnable(cases);
     std::vector<Node> host(cases.size()), dos(cases.size());

@@ -70,13 +70,11 @@ void DosTier::SetUp() {
 
 bool DosTier::runnable(const std::string& name, bool asNobody, bool realKernelOnly) const {
     if (onFreeDos()) return true;
-    if (realKernelOnly) return false;
-    if (asNobody && onImage()) {
-        std::cout << "[ SKIPPED ROW ] " << name << ": DOSBox keeps no read-only mark on an image\n";
-        return false;
-    }
-    if (asNobody && (onDosBoxX() || geteuid() != 0)) {
-        std::cout << "[ SKIPPED ROW ] " << name << ": it runs DOSBox as nobody\n";
+    // Not for this tier, as the row says: DOSBox answers otherwise than DOS,
+    // keeps no read-only mark on an image, and DOSBox-X's files have no owner.
+    if (realKernelOnly || (asNobody && (onImage() || onDosBoxX()))) return false;
+    if (asNobody && geteuid() != 0) {
+        std::cout << "[ SKIPPED ROW ] " << name << ": it runs DOSBox as nobody, which needs root (setpriv)\n";
         return false;
     }
     return true;

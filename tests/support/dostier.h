@@ -59,10 +59,10 @@ class DosTier : public testing::TestWithParam<Tier> {
     bool onDosBox() const { return GetParam().emulator == &dosBox; }
     bool onDosBoxX() const { return GetParam().emulator == &dosBoxX8086; }
 
-    // Leaves out the rows this tier cannot run: those where DOSBox (or
-    // DOSBox-X) answers otherwise than DOS, and those that need DOSBox run
-    // as nobody when the tests do not run as root (setpriv needs root) or
-    // DOSBox-X (its files have no owner), each named.
+    // Leaves out the rows that are not for this tier: those where DOSBox (or
+    // DOSBox-X) answers otherwise than DOS, and those with a read-only file
+    // on an image or on DOSBox-X; and, each named, those that need DOSBox
+    // run as nobody when the tests do not run as root.
     template <typename Row>
     void keepRunnable(std::vector<Row>& rows) {
         rows.erase(std::remove_if(rows.begin(), rows.end(),

@@ -28,9 +28,15 @@ inline std::string temporaryFor(const std::string& kept, const std::string& targ
 // The text of a file as DOS programs read it: up to its first Ctrl-Z.
 inline std::string textOf(const std::string& bytes) { return bytes.substr(0, bytes.find('\x1a')); }
 
-// The DOS build's file buffer (platform/dos/platformsizes.h); the host's is
-// textBufferSize.
-const size_t dosTextBufferSize = 16384;
+// The DOS build's sizes beside the host's (their macro set aside): its file
+// buffer, where the host's is textBufferSize.
+namespace dosBuild {
+#pragma push_macro("PLATFORM_UNCLEARED")
+#undef PLATFORM_UNCLEARED
+#include "../../platform/dos/platformsizes.h"
+#pragma pop_macro("PLATFORM_UNCLEARED")
+}  // namespace dosBuild
+const size_t dosTextBufferSize = dosBuild::platformFileBufferSize;
 
 // The target as linedrop must rewrite it: the text up to the first Ctrl-Z,
 // split at CR LF, CR or LF, without the lines that hold text, each ended by
