@@ -1,12 +1,15 @@
 @echo off
 rem An example receive batch for Zmodem uploads, the same for every node.
 rem PCBoard runs it with the port (%1), the speed (%2) and the upload
-rem directory (%3); PCBDRIVE, PCBDIR and PCBNODE are set for the node.
-rem DSZ writes its log, DSZLOG, in the current directory, and UPRESUME
-rem reads it in the BBS directory: both run there.
+rem directory (%3); PCBDRIVE, PCBDIR and PCBNODE are set for the node, and
+rem DSZLOG by the node's start batch: the log PCBoard reads after this
+rem batch to learn what was uploaded. Change none of them here.
+rem DSZ writes its log in the current directory, and UPRESUME reads it in
+rem the BBS directory: both run there. A log left from an earlier session
+rem goes first, so that it holds this transfer's entries only.
 %PCBDRIVE%
 cd %PCBDIR%
-set DSZLOG=DSZLOG.%PCBNODE%
+if not "%DSZLOG%"=="" if exist %DSZLOG% del %DSZLOG%
 dsz port %1 speed %2 ha slow restrict rz -rr %3
 rem The hand-off file, in the directory of line 7 of the node's config:
 rem its first line goes into every rescue record of this run. A door of

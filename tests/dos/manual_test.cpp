@@ -1,6 +1,6 @@
 // The release as a sysop meets it: the manual's TROUBLESHOOTING table
-// against the reports the programs give, its INSTALL section run as it
-// stands, and the shipped batch files unattended.
+// against the reports the programs give, and the shipped batch files
+// unattended (its INSTALL section runs in board_test.cpp).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -23,7 +23,6 @@ bool runsTheReleaseOnDosBoxOrFreeDos(const Tier& tier) {
 }
 bool runsTheReleaseOnADirectory(const Tier& tier) { return runsTheRelease(tier) && isDirectoryTier(tier); }
 DOS_TIER_SUITE(DosManual, runsTheReleaseOnDosBoxOrFreeDos);
-DOS_TIER_SUITE(DosRelease, runsTheRelease);
 DOS_TIER_SUITE(DosShippedBatches, runsTheReleaseOnADirectory);
 
 // The reports that the manual's TROUBLESHOOTING table names, each as
@@ -129,6 +128,8 @@ TEST_P(DosManual, TheTroubleshootingTableGivesTheRealReports) {
          [&](Node& n) { sample(n); n.readOnly("PCB/PCBOARD.SYS"); }, "NODE1.CFG", "", true},
         {"a short PCBOARD.SYS", "UPRESUME", reportText(100, upresumeStep::readCallerName),
          [&](Node& n) { sample(n); n.put("PCB/PCBOARD.SYS", pcboardSys("JOHN DOE                 ", 100)); }},
+        {"an earlier session's entry: its partial upload deleted", "UPRESUME", reportText(2, upresumeStep::openPartial),
+         [&](Node& n) { sample(n); std::remove(n.path("UP/GAME.ZIP").c_str()); }},
         {"a read-only partial upload", "UPRESUME", reportText(5, upresumeStep::openPartial),
          [&](Node& n) { sample(n); n.readOnly("UP/GAME.ZIP"); }, "NODE1.CFG", "", true},
         {"no resume directory", "UPRESUME", reportText(3, upresumeStep::createCopy),
@@ -182,76 +183,6 @@ TEST_P(DosManual, TheTroubleshootingTableGivesTheRealReports) {
     }
 }
 
-// The commands of the manual's INSTALL section, in order: its lines that
-// show a "C:\>" prompt.
-std::vector<std::string> installCommands(const std::string& manual) {
-    size_t start = manual.find("\r\nINSTALL\r\n");
-    size_t end = manual.find("\r\nUPRESUME\r\n");
-    std::vector<std::string> commands;
-    if (start == std::string::npos || end == std::string::npos) return commands;
-    const std::string prompt = "C:\\> ";
-    for (size_t at = start; at < end;) {
-        size_t lineEnd = manual.find("\r\n", at);
-        std::string line = manual.substr(at, lineEnd - at);
-        size_t text = line.find_first_not_of(' ');
-        if (text != std::string::npos && line.compare(text, prompt.size(), prompt) == 0) {
-            commands.push_back(line.substr(text + prompt.size()));
-        }
-        at = lineEnd + 2;
-    }
-    return commands;
-}
-
-// A sysop's first two nodes, from the release archive alone: a C: holding
-// only what the BBS already has (PCBoard's directory with node 1's
-// PCBOARD.SYS, node 2's directory with its own, DSZ on the PATH) and the
-// unpacked archive, then the manual's INSTALL commands as they stand,
-// then on each node an upload of one name broken off and the receive
-// batch called as PCBoard calls it. DSZ's part is done before (the partial
-// uploads and their log entries are there), and a stand-in DSZ.COM only
-// returns. Each node's copy and record stay its own.
-TEST_P(DosRelease, TheManualsInstallSectionGetsTwoNodesRunning) {
-    TempDir c;
-    ASSERT_EQ(system(("unzip -q " RELEASE_ZIP " -d " + c.file("KRVUP")).c_str()), 0);
-    std::vector<std::string> commands = installCommands(readFile(c.file("KRVUP/UPRESUME.DOC")));
-    ASSERT_FALSE(commands.empty()) << "no C:\\> lines in the INSTALL section";
-    for (const char* folder : {"PCB", "PCB/NODE2", "DSZ", "UP", "UP2"}) mkdir(c.file(folder).c_str(), 0755);
-    writeFile(c.file("DSZ/DSZ.COM"), "\xc3");
-    writeFile(c.file("PCB/PCBOARD.SYS"), pcboardSys("JOHN DOE                 "));
-    writeFile(c.file("PCB/NODE2/PCBOARD.SYS"), pcboardSys("JANE ROE                 "));
-    writeFile(c.file("UP/DONE.ZIP"), partialBytes(4000));
-    writeFile(c.file("UP/GAME.ZIP"), partialBytes(900));
-    writeFile(c.file("UP2/GAME.ZIP"), partialBytes(700));
-    writeFile(c.file("PCB/DSZLOG.1"), dszEntry('Z', 4000, "C:\\UP\\DONE.ZIP") + "\r\n" +
-                                          dszEntry('E', 900, "C:\\UP\\GAME.ZIP") + "\r\n");
-    writeFile(c.file("PCB/NODE2/DSZLOG.2"), dszEntry('E', 700, "C:\\UP2\\GAME.ZIP") + "\r\n");
-
-    std::vector<std::string> batch = {"set PATH=C:\\DSZ", "cd \\"};
-    batch.insert(batch.end(), commands.begin(), commands.end());
-    for (const char* line : {"set PCBDRIVE=C:", "set PCBDIR=\\PCB", "set PCBNODE=1", "cd \\UP",
-                             "call C:\\PCB\\RECEIVE.BAT COM1 38400 C:\\UP\\", "call D:\\RC.BAT", "cd \\",
-                             "set PCBDIR=\\PCB\\NODE2", "set PCBNODE=2", "cd \\UP2",
-                             "call C:\\PCB\\RECEIVE.BAT COM2 38400 C:\\UP2\\", "call D:\\RC.BAT", "cd \\"}) {
-        batch.push_back(line);
-    }
-    std::vector<DosJob> jobs = {{c.path, batch}};
-    ASSERT_TRUE(run(jobs));
-
-    // RECEIVE.BAT left each node's BBS directory current.
-    EXPECT_EQ(readFile(c.file("PCB/RC.TXT")), "0\r\n");
-    EXPECT_EQ(readFile(c.file("PCB/NODE2/RC.TXT")), "0\r\n");
-    EXPECT_EQ(dosFilesBelow(c.file("RESUME")), (std::map<std::string, std::string>{
-                                                   {"1/GAME.ZIP", partialBytes(900)}, {"2/GAME.ZIP", partialBytes(700)}}));
-    EXPECT_EQ(readFile(c.file("PCB/RESCUE.1")), "JOHN DOE                  GAME.ZIP 900 C:\\UP\\GAME.ZIP Node 1\r\n");
-    EXPECT_EQ(readFile(c.file("PCB/RESCUE.2")), "JANE ROE                  GAME.ZIP 700 C:\\UP2\\GAME.ZIP Node 2\r\n");
-    EXPECT_FALSE(fileExists(c.file("PCB/CONFKRV.1")));
-    EXPECT_FALSE(fileExists(c.file("PCB/CONFKRV.2")));
-    EXPECT_EQ(readFile(c.file("PCB/UPRESUME.1")), "");  // nothing went wrong
-    EXPECT_EQ(readFile(c.file("PCB/NODE2/UPRESUME.2")), "");
-    EXPECT_TRUE(fileExists(c.file("DSZ/LINEDROP.COM")));
-    EXPECT_TRUE(fileExists(c.file("PCB/NIGHTLY.BAT")));
-}
-
 // The shipped batch files unattended: whatever stops a program leaves its
 // report, and a line saying what that means, in the file the manual names
 // (the node's UPRESUME.n, NIGHTLY.LOG), and the nightly batch runs no
@@ -264,18 +195,18 @@ TEST_P(DosShippedBatches, TheShippedBatchesLogWhatFails) {
         writeFile(c.file(std::string("PCB/") + name), readFile(c.file(std::string("KRVUP/") + name)));
     }
     writeFile(c.file("PCB/NODE1.CFG"), readFile(c.file("KRVUP/SAMPLE.CFG")));
-    writeFile(c.file("DSZ.COM"), "\xc3");
     writeFile(c.file("PCB/PCBOARD.SYS"), pcboardSys("JOHN DOE                 "));
-    writeFile(c.file("UP/GAME.ZIP"), partialBytes(900));
-    writeFile(c.file("PCB/DSZLOG.1"), dszEntry('E', 900, "C:\\UP\\GAME.ZIP") + "\r\n");
+    // DSZ.COM on D: stands in for DSZ: its one transfer, a broken upload.
+    writeFile(c.file("DSZ.SCR"), "900 GAME.ZIP\r\n" + dszEntry('E', 900, "C:\\UP\\GAME.ZIP") + "\r\n");
     const std::string files = "A.ZIP  keep\r\nB.ZIP  NUKED: by the sysop\r\n";
     writeFile(c.file("PCB/FILES.ORG"), files);
     const std::string leftover = "A.ZIP\r\n\x1a" "C:\\PCB\\FILES.BBS\r\n";
     writeFile(c.file("PCB/LEFTOVER.ORG"), leftover);
 
     std::vector<std::string> batch = {"set PATH=D:\\;C:\\", "set PCBDRIVE=C:", "set PCBDIR=\\PCB", "set PCBNODE=1",
-                                      // No resume directory (C:\RESUME\1\), then no DSZ log.
-                                      "call C:\\PCB\\RECEIVE.BAT COM1 38400 C:\\UP\\", "del C:\\PCB\\DSZLOG.1",
+                                      "set DSZLOG=PCBDSZ.LOG",
+                                      // No resume directory (C:\RESUME\1\), then a session with no transfer.
+                                      "call C:\\PCB\\RECEIVE.BAT COM1 38400 C:\\UP\\",
                                       "call C:\\PCB\\RECEIVE.BAT COM1 38400 C:\\UP\\",
                                       // No FILES.BBS; then a KRV_COOL.TMP beside it; then all well.
                                       "call C:\\PCB\\NIGHTLY.BAT", "copy C:\\PCB\\FILES.ORG C:\\PCB\\FILES.BBS > NUL",

@@ -63,7 +63,7 @@ void DosTier::SetUp() {
         GTEST_SKIP() << "mtools or dosfstools is not installed";
     }
     if (!eightySixImages()) return;
-    for (const char* name : {"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "NAMES.COM"}) {
+    for (const char* name : {"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "NAMES.COM", "DSZ.COM"}) {
         writeFile(programs.dir.file(name), readFile(std::string(DOS8086_PROGRAMS_DIR) + "/" + name));
     }
 }
