@@ -38,6 +38,10 @@ void fatalIoError(FileOperation operation, uint16_t error) {
     // Ctrl-Break: DOS's error 1, invalid function, is 199 too.
     if (error <= dosInvalidFunction || error > 254) error = dosUnnumberedError;
     dosActOnBreak();  // a remembered Ctrl-Break ends the program instead of the report
+    // The unfinished file goes first: on a full disk the report needs its
+    // room (DOSBox's image drives write a new file's text into the
+    // directory when there is none).
+    dosDropIncomplete();
     textAbandonStandardOutput();
     putText("Runtime error ");
     dosRawPutChar(static_cast<char>('0' + error / 100 % 10));

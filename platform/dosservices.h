@@ -162,6 +162,10 @@ void dosRawPutChar(char c);
 // One file at a time.
 void dosMarkIncomplete(const char* name, size_t nameLength, DosHandle handle);
 void dosMarkComplete();
+// Closes and deletes the marked file now, if there is one, nothing of it
+// reported: before a failure's report, so that the report's own file finds
+// the room the unfinished one took on a full disk.
+void dosDropIncomplete();
 
 // Ctrl-C and Ctrl-Break. By default either ends the program at once with
 // dosBreakExitCode and nothing shown. After dosDeferBreak a Ctrl-Break is

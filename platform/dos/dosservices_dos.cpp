@@ -151,14 +151,7 @@ void closeOwnFiles() {
         if (lockedHandles.holds[handle]) callRegion(handle, regionUnlock);
         lockedHandles.holds[handle] = false;
     }
-    if (incomplete.marked) {
-        DosRegisters close = {0x3E00, incomplete.handle, 0, 0, 0, 0};
-        callDosChecked(close);
-        removeHandle(ownHandles, incomplete.handle);
-        DosRegisters remove = {0x4100, 0, 0, offsetOf(incomplete.name.chars), 0, 0};
-        callDosChecked(remove);
-        incomplete.marked = false;
-    }
+    dosDropIncomplete();
     for (DosHandle handle = 0; handle < handleLimit; ++handle) {
         if (!ownHandles.holds[handle]) continue;
         ownHandles.holds[handle] = false;
@@ -363,6 +356,16 @@ void dosMarkIncomplete(const char* name, size_t nameLength, DosHandle handle) {
 }
 
 void dosMarkComplete() { incomplete.marked = false; }
+
+void dosDropIncomplete() {
+    if (!incomplete.marked) return;
+    DosRegisters close = {0x3E00, incomplete.handle, 0, 0, 0, 0};
+    callDosChecked(close);
+    removeHandle(ownHandles, incomplete.handle);
+    DosRegisters remove = {0x4100, 0, 0, offsetOf(incomplete.name.chars), 0, 0};
+    callDosChecked(remove);
+    incomplete.marked = false;
+}
 
 void dosExit(uint8_t exitCode) {
     closeOwnFiles();

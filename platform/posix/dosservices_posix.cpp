@@ -310,7 +310,8 @@ size_t dosCommandTail(char* tail, size_t capacity) {
 }
 
 // The file dosMarkIncomplete names, for the end of the program (also from
-// the SIGINT handler: close and unlink may be called there).
+// the SIGINT handler: close and unlink may be called there, and so
+// dosDropIncomplete may).
 namespace {
 volatile sig_atomic_t incompleteHandle = -1;
 char incompletePath[4096];
@@ -326,7 +327,7 @@ void dosMarkIncomplete(const char* name, size_t nameLength, DosHandle handle) {
 
 void dosMarkComplete() { incompleteHandle = -1; }
 
-void posixDiscardIncomplete() {
+void dosDropIncomplete() {
     if (incompleteHandle < 0) return;
     close(incompleteHandle);
     unlink(incompletePath);

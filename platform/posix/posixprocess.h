@@ -11,6 +11,3 @@ void posixSetArguments(int argc, char** argv);
 void posixRestoreScreen();
 void posixShowBreak();
 
-// Closes and deletes the file dosMarkIncomplete named, if any: for every
-// end of the program, the SIGINT handler's included.
-void posixDiscardIncomplete();

@@ -12,7 +12,7 @@ namespace {
 volatile sig_atomic_t breakPending;
 
 void endOnBreak(int) {
-    posixDiscardIncomplete();
+    dosDropIncomplete();
     _exit(dosBreakExitCode);
 }
 void rememberBreak(int) { breakPending = 1; }
@@ -40,7 +40,7 @@ void dosActOnBreak() {
 }
 
 void dosExit(uint8_t exitCode) {
-    posixDiscardIncomplete();
+    dosDropIncomplete();
     posixRestoreScreen();
     _exit(exitCode);
 }

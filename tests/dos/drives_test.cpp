@@ -33,6 +33,7 @@ TEST_P(DosImageDrives, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
         std::function<void(Node&, DosJob&)> prepare;  // the batch's last line is the run on a full C:
         std::function<void(Node&)> check;
         std::vector<std::string> then = {};  // batch lines once C: has room again
+        const char* reportTo = "E:\\OUT.TXT";
     } rows[] = {
         {"a record over a Ctrl-Z with a longer tail",
          [&](Node& n, DosJob&) {
@@ -99,6 +100,33 @@ TEST_P(DosImageDrives, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
              EXPECT_EQ(outcome.out.substr(0, 26), "Runtime error 101 at 0004:");
              EXPECT_TRUE(bytesAgree(n.get("LIST.TXT"), list));
          }},
+        // A report into a new file on the full C:, as a receive or nightly
+        // batch writes one: the unfinished file goes before the report, so
+        // the report has room and the image stays sound.
+        {"a full disk under the copy, the report into a new file there",
+         [](Node& n, DosJob& job) {
+             n.log({n.broken("A.ZIP", 70000)});
+             job.dosBox.imageFreeBytes = 20 * 1024;
+         },
+         [](Node& n) {
+             EXPECT_EQ(n.get("REPORT.TXT").substr(0, 26), "Runtime error 101 at 0004:");
+             EXPECT_EQ(n.get("RC.TXT"), "101\r\n");
+             EXPECT_FALSE(n.has("RESUME/A.ZIP"));
+             EXPECT_TRUE(bytesAgree(n.get("UP/A.ZIP"), partialBytes(70000)));
+         },
+         {}, "C:\\REPORT.TXT"},
+        {"a full disk under linedrop's temporary file, the report into a new file there",
+         [&](Node& n, DosJob& job) {
+             n.put("LIST.TXT", list);
+             job.dosBox.imageFreeBytes = 8 * 1024;
+             job.batch.back() = "D:\\LINEDROP.COM LIST.TXT OLD";
+         },
+         [&](Node& n) {
+             EXPECT_EQ(n.get("REPORT.TXT").substr(0, 26), "Runtime error 101 at 0004:");
+             EXPECT_EQ(n.get("RC.TXT"), "101\r\n");
+             EXPECT_TRUE(bytesAgree(n.get("LIST.TXT"), list));
+         },
+         {}, "C:\\REPORT.TXT"},
     };
     std::vector<Node> nodes(std::size(rows));
     std::vector<DosJob> jobs;
@@ -108,7 +136,7 @@ TEST_P(DosImageDrives, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
         rows[i].prepare(nodes[i], job);
         // The report and exit code of the run go to E: while C: may be
         // full; then C: gets room for the rest of the batch.
-        job.batch.back() += " > E:\\OUT.TXT";
+        job.batch.back() += std::string(" > ") + rows[i].reportTo;
         job.batch.insert(job.batch.end(), {"E:", "call D:\\RC.BAT", "C:", "if exist C:\\FILLER.DAT del C:\\FILLER.DAT"});
         for (const auto& line : rows[i].then) job.batch.push_back(line);
         jobs.push_back(job);
