@@ -190,10 +190,11 @@ void textEmpty(TextFile& file, const TextLine& name) {
         return;
     }
     // A drive that ignores the cut (DOSBox's disk-image drives) has the file
-    // deleted and made anew: its create over an existing file would empty
-    // it without freeing its clusters.
+    // deleted and made anew, with the attributes it had: its create over an
+    // existing file would empty it without freeing its clusters.
+    const uint8_t attributes = dosKeptAttributes(name.chars, name.length);
     checkIo(operationDelete, dosDelete(name.chars, name.length));
-    checkIo(operationCreate, dosCreate(name.chars, name.length, &file.handle));
+    checkIo(operationCreate, dosCreate(name.chars, name.length, &file.handle, attributes));
 }
 
 void textAppend(TextFile& file, const TextLine& name) {

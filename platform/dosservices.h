@@ -60,10 +60,15 @@ inline bool dosNameForbids(char c) {
 // attribute. Nothing is created or truncated.
 uint16_t dosOpen(const char* name, size_t nameLength, DosAccess access, DosHandle* handle);
 
-// Creates a file with normal attributes, or empties an existing one, open
-// for reading and writing. A read-only file, a directory or (on a host) a
-// symbolic link under that name gives dosAccessDenied and stays untouched.
-uint16_t dosCreate(const char* name, size_t nameLength, DosHandle* handle);
+// Creates a file with normal attributes (or those given, of the ones
+// dosKeptAttributes tells), or empties an existing one, open for reading
+// and writing. A read-only file, a directory or (on a host) a symbolic
+// link under that name gives dosAccessDenied and stays untouched.
+uint16_t dosCreate(const char* name, size_t nameLength, DosHandle* handle, uint8_t attributes = 0);
+// The attributes of a file that one made anew under its name gets back:
+// hidden, system and archive; 0 for none, no such file, or a host, whose
+// files have none of them.
+uint8_t dosKeptAttributes(const char* name, size_t nameLength);
 
 // Creates a new file like dosCreate, but an existing file under that name
 // gives dosFileExists and stays untouched.

@@ -106,17 +106,33 @@ void removeHandle(HandleSet& handles, DosHandle handle) {
     if (handle < handleLimit) handles.holds[handle] = false;
 }
 
-uint16_t callOnName(uint16_t function, const char* name, size_t length, DosHandle* ax) {
+// Whether a call on a name changes an existing file: an open for writing,
+// a create over it, a delete. DOS refuses each on a read-only file with 5;
+// DOSBox's image drives do it as on any other file.
+bool changesAFile(uint16_t function) {
+    return function == 0x3D01 || function == 0x3D02 || function == 0x3C00 || function == 0x4100;
+}
+
+const uint16_t readOnlyAttribute = 0x01;
+
+// A file's attributes (int 21h 4300h), or none where it cannot tell.
+uint16_t attributesOf(const DosName& name) {
+    DosRegisters r = {0x4300, 0, 0, offsetOf(name.chars), 0, 0};
+    return callDosChecked(r) == 0 ? r.cx : 0;
+}
+
+uint16_t callOnName(uint16_t function, const char* name, size_t length, DosHandle* ax, uint16_t cx = 0) {
     DosName dosName;
     if (!makeName(dosName, name, length)) return dosPathNotFound;
-    DosRegisters r = {function, 0, 0, offsetOf(dosName.chars), 0, 0};
+    if (changesAFile(function) && (attributesOf(dosName) & readOnlyAttribute) != 0) return dosAccessDenied;
+    DosRegisters r = {function, 0, cx, offsetOf(dosName.chars), 0, 0};
     uint16_t error = callDosChecked(r);
     if (error == 0) *ax = r.ax;
     return error;
 }
 
-uint16_t openOnName(uint16_t function, const char* name, size_t length, DosHandle* handle) {
-    uint16_t error = callOnName(function, name, length, handle);
+uint16_t openOnName(uint16_t function, const char* name, size_t length, DosHandle* handle, uint16_t cx = 0) {
+    uint16_t error = callOnName(function, name, length, handle, cx);
     if (error == 0) addHandle(ownHandles, *handle);
     return error;
 }
@@ -168,8 +184,14 @@ uint16_t dosOpen(const char* name, size_t nameLength, DosAccess access, DosHandl
     return openOnName(static_cast<uint16_t>(0x3D00 | access), name, nameLength, handle);
 }
 
-uint16_t dosCreate(const char* name, size_t nameLength, DosHandle* handle) {
-    return openOnName(0x3C00, name, nameLength, handle);
+uint16_t dosCreate(const char* name, size_t nameLength, DosHandle* handle, uint8_t attributes) {
+    return openOnName(0x3C00, name, nameLength, handle, attributes);
+}
+
+uint8_t dosKeptAttributes(const char* name, size_t nameLength) {
+    const uint16_t hiddenSystemArchive = 0x26;
+    DosName dosName;
+    return makeName(dosName, name, nameLength) ? static_cast<uint8_t>(attributesOf(dosName) & hiddenSystemArchive) : 0;
 }
 
 uint16_t dosCreateNew(const char* name, size_t nameLength, DosHandle* handle) {

@@ -104,7 +104,9 @@ uint16_t dosOpen(const char* name, size_t nameLength, DosAccess access, DosHandl
     return openHost(path, flags, handle, faultOpen);
 }
 
-uint16_t dosCreate(const char* name, size_t nameLength, DosHandle* handle) {
+uint8_t dosKeptAttributes(const char*, size_t) { return 0; }
+
+uint16_t dosCreate(const char* name, size_t nameLength, DosHandle* handle, uint8_t) {
     std::string path;
     bool device;
     uint16_t error = startNameOperation(faultCreate, name, nameLength, &path, &device);

@@ -100,6 +100,20 @@ TEST_P(DosImageDrives, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
              EXPECT_EQ(outcome.out.substr(0, 26), "Runtime error 101 at 0004:");
              EXPECT_TRUE(bytesAgree(n.get("LIST.TXT"), list));
          }},
+        // Made anew on a drive that cannot cut, the file list keeps its
+        // attributes (hidden, and archive, which DOSBox sets on a write).
+        {"a hidden file list rewritten",
+         [&](Node& n, DosJob& job) {
+             n.put("LIST.TXT", list);
+             job.dosBox.hiddenOnImage = {"LIST.TXT"};
+             job.batch.back() = "D:\\LINEDROP.COM LIST.TXT OLD";
+         },
+         [&](Node& n) {
+             EXPECT_EQ(outcomeIn(n.dir.path).exitCode, 0);
+             EXPECT_TRUE(bytesAgree(n.get("LIST.TXT"), expectedAfterDrop(list, "OLD")));
+             EXPECT_EQ(n.get("ATTR.TXT"), "34\r\n");
+         },
+         {"D:\\ATTR.COM C:\\LIST.TXT > E:\\ATTR.TXT"}},
         // A report into a new file on the full C:, as a receive or nightly
         // batch writes one: the unfinished file goes before the report, so
         // the report has room and the image stays sound.

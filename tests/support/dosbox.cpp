@@ -28,6 +28,8 @@ std::string mountDriveC(const DosJob& job, const std::string& image) {
     bool made = floppy ? makeFloppyImage(image, job.directory)
                        : makeHardDiskImage(image, job.directory, hardDiskCylinders);
     std::string fileSystem = floppy ? image : image + hardDiskPartition;
+    if (made) markReadOnly(fileSystem, job.directory);  // a file the host holds read-only
+    for (const auto& name : job.dosBox.hiddenOnImage) markHidden(fileSystem, name);
     if (made && job.dosBox.imageFreeBytes >= 0) made = fillImage(fileSystem, job.dosBox.imageFreeBytes);
     if (!made) std::cerr << "the image for " << job.directory << " could not be made\n";
     std::string mountE = "\nmount e \"" + spare + "\"";
@@ -87,7 +89,9 @@ DosJobRun runOne(const DosJob& job, const std::string& programFolder) {
                   programFolder + "\"\nc:\ncall RUN.BAT\nexit\n");
     std::string command = "cd " + shellQuoted(home) + " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=" +
                           shellQuoted(home) + " TZ=UTC timeout -k 5 120 ";
-    if (job.dosBox.asNobody) {
+    // On an image a read-only file carries the attribute, and DOSBox runs as
+    // the tests do.
+    if (job.dosBox.asNobody && job.dosBox.drive == DosDrive::hostDirectory) {
         // Everything writable stays writable for nobody; read-only files stay read-only.
         chmod(programFolder.c_str(), 0755);
         chmod(home.c_str(), 0777);

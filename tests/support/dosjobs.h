@@ -32,6 +32,7 @@ struct DosBoxOptions {
     // an image: a program creates a file over one that exists, and DOSBox's
     // create empties it without freeing its clusters (lost ones)
     bool createsOverAFile = false;
+    std::vector<std::string> hiddenOnImage;    // an image: files that get the hidden attribute there
 };
 
 // What only DOSBox-X runs a job with.

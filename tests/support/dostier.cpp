@@ -71,9 +71,10 @@ void DosTier::SetUp() {
 bool DosTier::runnable(const std::string& name, bool asNobody, bool realKernelOnly) const {
     if (onFreeDos()) return true;
     // Not for this tier, as the row says: DOSBox answers otherwise than DOS,
-    // keeps no read-only mark on an image, and DOSBox-X's files have no owner.
-    if (realKernelOnly || (asNobody && (onImage() || onDosBoxX()))) return false;
-    if (asNobody && geteuid() != 0) {
+    // and DOSBox-X's files have no owner. (An image holds a read-only file
+    // with its attribute set, which the programs honour.)
+    if (realKernelOnly || (asNobody && onDosBoxX())) return false;
+    if (asNobody && !onImage() && geteuid() != 0) {
         std::cout << "[ SKIPPED ROW ] " << name << ": it runs DOSBox as nobody, which needs root (setpriv)\n";
         return false;
     }

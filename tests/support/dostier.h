@@ -72,7 +72,7 @@ class DosTier : public testing::TestWithParam<Tier> {
     bool runnable(const std::string& name, bool asNobody, bool realKernelOnly) const;
 
     DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "PREMISES.COM", "CRITICAL.COM", "NAMES.COM",
-                          "CRASH.COM", "LOCKS.COM", "LOWMEM.COM", "POWERCUT.COM", "DSZ.COM"}};
+                          "CRASH.COM", "LOCKS.COM", "LOWMEM.COM", "POWERCUT.COM", "DSZ.COM", "ATTR.COM"}};
 
     // Runs the jobs on the tier, each on its drive.
     testing::AssertionResult run(std::vector<DosJob>& jobs);

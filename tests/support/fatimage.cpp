@@ -83,6 +83,10 @@ void markReadOnly(const std::string& image, const std::string& directory) {
     }
 }
 
+void markHidden(const std::string& image, const std::string& name) {
+    shell("mattrib -i " + shellQuoted(image) + " +h " + shellQuoted("::/" + name));
+}
+
 bool fillImage(const std::string& image, long freeBytes) {
     long size = freeBytesOn(image) - freeBytes;
     if (size <= 0) return true;

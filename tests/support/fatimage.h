@@ -22,6 +22,9 @@ bool makeFloppyImage(const std::string& image, const std::string& directory);
 // (image: with its partition, for a hard disk).
 void markReadOnly(const std::string& image, const std::string& directory);
 
+// The file name (a DOS path below the root) gets the hidden attribute.
+void markHidden(const std::string& image, const std::string& name);
+
 // One filler file leaves freeBytes free (a multiple of the cluster size).
 bool fillImage(const std::string& image, long freeBytes);
 
