@@ -31,7 +31,7 @@ if errorlevel 2 goto report
 if errorlevel 1 goto nolog
 goto end
 :nolog
-echo Exit code 1: DSZ left no log, or no config file was named>> UPRESUME.%PCBNODE%
+echo Exit code 1: no DSZ log (check PCBDRIVE, PCBDIR, DSZLOG) or no config file named>> UPRESUME.%PCBNODE%
 goto end
 :report
 echo A file error: the report above tells which (UPRESUME.DOC)>> UPRESUME.%PCBNODE%

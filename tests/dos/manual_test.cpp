@@ -101,6 +101,29 @@ TEST(Manual, TheTroubleshootingRowsWithoutACountNameTheOperationReported) {
     EXPECT_EQ(made, inTheTable);
 }
 
+// The manual's Contents line names every section, in order: each heading
+// is a line of capitals with a line of dashes under it.
+TEST(Manual, TheContentsLineNamesEverySection) {
+    TempDir unpacked;
+    ASSERT_EQ(system(("unzip -q " RELEASE_ZIP " UPRESUME.DOC -d " + unpacked.path).c_str()), 0);
+    std::istringstream manual(readFile(unpacked.file("UPRESUME.DOC")));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(manual, line);) lines.push_back(line.substr(0, line.find('\r')));
+    std::string contents;
+    for (size_t i = 0; i < lines.size() && contents.find('.') == std::string::npos; ++i) {
+        size_t at = lines[i].find("Contents: ");
+        if (at != std::string::npos) contents = lines[i].substr(at + 10);
+        else if (!contents.empty()) contents += " " + lines[i].substr(lines[i].find_first_not_of(' '));
+    }
+    std::vector<std::string> listed, headings;
+    std::istringstream names(contents.substr(0, contents.find('.')));
+    for (std::string name; std::getline(names, name, ',');) listed.push_back(name.substr(name.find_first_not_of(' ')));
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (!lines[i].empty() && lines[i + 1] == std::string(lines[i].size(), '-')) headings.push_back(lines[i]);
+    }
+    EXPECT_EQ(listed, headings);
+}
+
 // Every report of the manual's TROUBLESHOOTING table, made on DOS as the
 // row's cause says, is the report the program really gives; and every
 // report here stands in the table. A node like the sample's for UPRESUME
@@ -218,7 +241,7 @@ TEST_P(DosShippedBatches, TheShippedBatchesLogWhatFails) {
 
     EXPECT_EQ(readFile(c.file("PCB/UPRESUME.1")),
               "Runtime error 003 at 0002:0015.\r\nA file error: the report above tells which (UPRESUME.DOC)\r\n"
-              "Exit code 1: DSZ left no log, or no config file was named\r\n");
+              "Exit code 1: no DSZ log (check PCBDRIVE, PCBDIR, DSZLOG) or no config file named\r\n");
     EXPECT_TRUE(bytesAgree(readFile(c.file("UP/GAME.ZIP")), partialBytes(900)));
     EXPECT_EQ(readFile(c.file("PCB/NIGHTLY.LOG")),
               "Runtime error 002 at 0001:0001.\r\nLINEDROP failed (the report above tells why): no later one ran\r\n"
@@ -240,7 +263,7 @@ TEST_P(DosShippedBatches, TheShippedBatchesSayWhatEachExitCodeMeans) {
         std::string nightlyLine;  // what NIGHTLY.BAT adds to NIGHTLY.LOG
     } rows[] = {
         {0, "", ""},
-        {1, "Exit code 1: DSZ left no log, or no config file was named\r\n", linedropFailed},
+        {1, "Exit code 1: no DSZ log (check PCBDRIVE, PCBDIR, DSZLOG) or no config file named\r\n", linedropFailed},
         {2, fileError, linedropFailed},
         {199, fileError, linedropFailed},
         {200, "Exit code 200: a fault in UPRESUME itself, please report it\r\n", linedropFailed},
