@@ -11,10 +11,13 @@
 // the Ctrl-Z is no text: the copy back, TYPE and COPY stop at it. So a
 // KRV_COOL.TMP a cut-off run left says what it is, on every file system,
 // with no attribute:
-//   - no Ctrl-Z: a filter pass cut off, its target whole;
 //   - a name without CR LF: a complete filter pass, its target whole;
 //   - a name and CR LF: from the copy back of that target, which may hold
-//     only a first part of the kept lines: the only complete copy.
+//     only a first part of the kept lines: the only complete copy;
+//   - no Ctrl-Z: never this program's (it renames only a file that holds
+//     the name), but an older release's, written as KRV_COOL.TMP from the
+//     start: it may be the only copy of a target that tells nothing of it.
+//     Empty, it holds nothing to lose.
 // A run makes KRV_COOL.TMP only where there is none, by a rename that
 // fails where one exists. Two runs in one directory at once: one that
 // finds KRV_COOL.TMP the other's when it commits stops before it empties
@@ -61,12 +64,19 @@ Trailer readTrailer(DropRun& run) {
     return trailer;
 }
 
-enum LeftoverKind : uint8_t { noLeftover, leftoverUncommitted, leftoverOfAnotherFile, leftoverOfTarget };
+enum LeftoverKind : uint8_t {
+    noLeftover,
+    leftoverUncommitted,
+    leftoverWithoutAName,
+    leftoverOfAnotherFile,
+    leftoverOfTarget
+};
 
 // What KRV_COOL.TMP, if there is one, is.
 LeftoverKind inspectLeftover(DropRun& run) {
     Trailer trailer = readTrailer(run);
     if (!trailer.present) return noLeftover;
+    if (trailer.kind == noTrailer) return trailer.fileSize == 0 ? leftoverUncommitted : leftoverWithoutAName;
     if (trailer.kind != committedTrailer) return leftoverUncommitted;
     bool ours = dosSameFile(run.leftoverOwner.chars, run.leftoverOwner.length, run.targetName.chars,
                             run.targetName.length);
@@ -122,8 +132,9 @@ void deleteIfPresent(const TextLine& name) {
 }
 
 // Leaves no KRV_COOL.TMP in the way, or stops. One that may be another
-// file's only copy stops the run with error 80 and changes nothing. One
-// from a filter pass stands for nothing and goes. One from this target's
+// file's only copy (another file's, or one that names none) stops the run
+// with error 80 and changes nothing. One from a filter pass stands for
+// nothing and goes. One from this target's
 // copy back is finished first, as the cut-off run would have done, when
 // the target is what it left: the kept lines, or a first part of them
 // (nothing, after a power cut). A target changed since (a line appended
@@ -132,6 +143,7 @@ void settleLeftover(DropRun& run, DropFiles& files) {
     switch (inspectLeftover(run)) {
         case noLeftover: return;
         case leftoverUncommitted: textDelete(run.temporaryName); return;
+        case leftoverWithoutAName: refuseTheLeftover(run, files, false);
         case leftoverOfAnotherFile: refuseTheLeftover(run, files, true);
         case leftoverOfTarget: break;
     }

@@ -70,7 +70,7 @@ TEST(Linedrop, TemporaryFileInTheCurrentDirectory) {
     TempDir dir;
     mkdir(dir.file("files").c_str(), 0755);
     mkdir(dir.file("work").c_str(), 0755);
-    writeFile(dir.file("work/" + temporaryName), "left by a failed run\r\n");
+    writeFile(dir.file("work/" + temporaryName), temporaryFor("left by a failed run\r\n", "C:\\FILES\\LIST.TXT", false));
     writeFile(dir.file("files/List.Txt"), "a\r\nx\r\n");
     // A DOS name through a mapped drive, matched without regard to case.
     RunResult run = runProgram(program, {"C:\\FILES\\LIST.TXT", "x"}, dir.file("work"), {{"DOSDRIVE_C", dir.path}});
@@ -80,18 +80,24 @@ TEST(Linedrop, TemporaryFileInTheCurrentDirectory) {
     EXPECT_FALSE(fileExists(dir.file("files/" + temporaryName)));
 }
 
-// A KRV_COOL.TMP planted as a link is never written through: the link goes,
-// what it names stays.
+// A KRV_COOL.TMP planted as a link is never written through: one to a
+// filter pass's leftover goes, the file it names stays; one to a file with
+// no trailer stops the run, both as they were.
 TEST(Linedrop, NeverEmptiesAFileThroughTheTemporaryName) {
-    TempDir dir;
-    writeFile(dir.file("other.txt"), "precious\r\n");
-    symlink("other.txt", dir.file(temporaryName).c_str());
-    DropOutcome planted = runLinedrop(program, dir, "a\r\nx\r\n", {"list.txt", "x"});
-    EXPECT_EQ(planted.run.exitCode, 0);
-    EXPECT_EQ(planted.target, "a\r\n");
-    EXPECT_EQ(readFile(dir.file("other.txt")), "precious\r\n");
-    struct stat info;
-    EXPECT_NE(lstat(dir.file(temporaryName).c_str(), &info), 0);
+    const std::string filterPass = temporaryFor("a\r\n", "list.txt", false);
+    for (const std::string& precious : {filterPass, std::string("precious\r\n")}) {
+        SCOPED_TRACE(precious);
+        TempDir dir;
+        writeFile(dir.file("other.txt"), precious);
+        symlink("other.txt", dir.file(temporaryName).c_str());
+        DropOutcome planted = runLinedrop(program, dir, "a\r\nx\r\n", {"list.txt", "x"});
+        const bool refused = precious != filterPass;
+        EXPECT_EQ(planted.run.exitCode, refused ? 80 : 0);
+        EXPECT_EQ(planted.target, refused ? "a\r\nx\r\n" : "a\r\n");
+        EXPECT_EQ(readFile(dir.file("other.txt")), precious);
+        struct stat info;
+        EXPECT_EQ(lstat(dir.file(temporaryName).c_str(), &info) == 0, refused);
+    }
 }
 
 // A character device is no file to rewrite (DOSBox's NUL reads zeros
@@ -129,12 +135,13 @@ TEST(Linedrop, RewritesTheFileItWasNamed) {
 }
 
 // What the next run does with a KRV_COOL.TMP a cut-off run left, as its
-// trailer tells: one from a filter pass (no Ctrl-Z, or a name without
-// CR LF) goes, its target whole; one from this target's copy back is
+// trailer tells: one from a filter pass (a name without CR LF) goes, its
+// target whole, and so does an empty one; one from this target's copy back is
 // finished when the target is what the cut left (a first part of the kept
 // lines, nothing, or all of them), and the run then does its own work; one
 // of another file's, or beside a target changed since, stops the run with
-// error 80, naming the file, both files as they were.
+// error 80, naming the file, both files as they were; and so does one with
+// no trailer at all (an older release's), which names none.
 TEST(Linedrop, ALeftoverThatHoldsTheOnlyCopyIsNeverEmptied) {
     const std::string wide(textBufferSize + 10, 'w');
     struct Row {
@@ -150,7 +157,7 @@ TEST(Linedrop, ALeftoverThatHoldsTheOnlyCopyIsNeverEmptied) {
         {"the first part, longer than a buffer", wide.substr(1), temporaryFor(wide + "\r\n", "list.txt"), wide + "\r\n"},
         {"the name in another spelling", "a", temporaryFor("a\r\nb\r\n", "LIST.TXT"), "a\r\nb\r\n"},
         {"the copy back was complete", "a\r\nb\r\n", temporaryFor("a\r\nb\r\n", "list.txt"), "a\r\nb\r\n"},
-        {"a filter pass cut off", "a\r\nx\r\nb\r\n", "a\r\n", "a\r\nb\r\n"},
+
         {"a filter pass complete, the target not yet emptied", "a\r\nx\r\nb\r\n",
          temporaryFor("a\r\n", "list.txt", false), "a\r\nb\r\n"},
         {"another file's complete filter pass", "a\r\nx\r\n", temporaryFor("z\r\n", "OTHER.TXT", false), "a\r\n"},
@@ -160,6 +167,7 @@ TEST(Linedrop, ALeftoverThatHoldsTheOnlyCopyIsNeverEmptied) {
         {"a lone CR line end, the filter pass complete", "a\rb\r", temporaryFor("a\r\nb\r\n", "list.txt", false),
          "a\r\nb\r\n"},
         {"an empty leftover", "a\r\nx\r\n", "", "a\r\n"},
+        {"an older release's, without a trailer", "a\r\nb", "a\r\nb\r\nc\r\n", "<refused>"},
         {"the target changed since the cut", "a\r\nNEW\r\n", temporaryFor("a\r\nb\r\n", "list.txt"), "<refused>"},
         {"a power cut, then a line appended", "NEW\r\n", temporaryFor("a\r\nb\r\n", "list.txt"), "<refused>"},
         {"another file's copy back", "a\r\nx\r\n", temporaryFor("z\r\n", "OTHER.TXT"), "<refused>"},
@@ -170,11 +178,12 @@ TEST(Linedrop, ALeftoverThatHoldsTheOnlyCopyIsNeverEmptied) {
         writeFile(dir.file(temporaryName), row.leftover);
         DropOutcome outcome = runLinedrop(program, dir, row.target, {"list.txt", "x"});
         if (row.after == "<refused>") {
-            const std::string owner = textOf(row.leftover.substr(row.leftover.find('\x1a') + 1));
+            // The line before the report names the file the kept lines belong to, where the trailer does.
+            const size_t mark = row.leftover.find('\x1a');
+            const std::string owner = mark == std::string::npos ? "" : textOf(row.leftover.substr(mark + 1));
+            const std::string named = owner.empty() ? "" : "KRV_COOL.TMP holds the kept lines of " + owner.substr(0, owner.size() - 2) + "\r\n";
             EXPECT_EQ(outcome.run.exitCode, 80) << row.name;
-            EXPECT_EQ(outcome.run.out.substr(0, outcome.run.out.find("Runtime")),
-                      "KRV_COOL.TMP holds the kept lines of " + owner.substr(0, owner.size() - 2) + "\r\n")
-                << row.name;
+            EXPECT_EQ(outcome.run.out.substr(0, outcome.run.out.find("Runtime")), named) << row.name;
             EXPECT_EQ(outcome.run.out.substr(outcome.run.out.find("Runtime"), 26), "Runtime error 080 at 0002:") << row.name;
             EXPECT_TRUE(bytesAgree(outcome.target, row.target)) << row.name;
             EXPECT_TRUE(bytesAgree(outcome.temporary, row.leftover)) << row.name;

@@ -177,13 +177,19 @@ inline std::vector<DropRow> dropRows() {
          report(5, linedropStep::refuseATemporaryName), leftover(list)},
         {"the temporary file through the current directory", {".\\KRV_COOL.TMP", "x"}, list,
          {{"LIST.TXT", list}, {temporaryName, list}}, 5, report(5, linedropStep::refuseATemporaryName), leftover(list)},
-        {"a KRV_COOL.TMP without a trailer", {"LIST.TXT", "x"}, list, {{"LIST.TXT", "a\r\n"}}, 0, "", leftover("old\r\n")},
+        // One without a trailer names no file, and is no run's of this
+        // program: an older release's may be a file's only copy. An empty
+        // one holds nothing.
+        {"a KRV_COOL.TMP without a trailer", {"LIST.TXT", "x"}, list, {{"LIST.TXT", list}, {temporaryName, "old\r\n"}},
+         80, report(80, linedropStep::refuseALeftoverWithoutAName), leftover("old\r\n")},
+        {"an empty KRV_COOL.TMP", {"LIST.TXT", "x"}, list, {{"LIST.TXT", "a\r\n"}}, 0, "", leftover("")},
         // Deleting a read-only one: DOS refuses with 5, DOSBox's host
         // directories with 2.
-        {"a read-only KRV_COOL.TMP without a trailer", {"LIST.TXT", "x"}, list,
-         {{"LIST.TXT", list}, {temporaryName, "old\r\n"}}, 5, report(5, linedropStep::deleteAFilterPassLeftover),
+        {"a read-only KRV_COOL.TMP of a complete filter pass", {"LIST.TXT", "x"}, list,
+         {{"LIST.TXT", list}, {temporaryName, temporaryFor("a\r\n", "LIST.TXT", false)}}, 5,
+         report(5, linedropStep::deleteAFilterPassLeftover),
          [](const std::string& directory) {
-             writeFile(directory + "/" + temporaryName, "old\r\n");
+             writeFile(directory + "/" + temporaryName, temporaryFor("a\r\n", "LIST.TXT", false));
              chmod((directory + "/" + temporaryName).c_str(), 0444);
          },
          true, true},

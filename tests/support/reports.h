@@ -63,6 +63,7 @@ const Step readTarget = {operationRead, 0x08};
 const Step closeTargetAfterFilter = {operationClose, 0x0A};
 const Step openTargetToRewrite = {operationOpen, 0x0B};
 const Step refuseALeftover = {operationCreate, 0x0C};  // a committed KRV_COOL.TMP of another file
+const Step refuseALeftoverWithoutAName = {operationCreate, 0x0B};  // one without a trailer
 const Step closeStagingFile = {operationClose, 0x0E};
 const Step writeKeptLines = {operationWrite, 0x0F};  // a short write: taken back first
 const Step renameStagingFile = {operationRename, 0x0F};
