@@ -97,6 +97,7 @@ struct HandleSet {
 };
 HandleSet ownHandles;
 HandleSet lockedHandles;
+HandleSet readingHandles;  // of those, opened for reading only
 
 void addHandle(HandleSet& handles, DosHandle handle) {
     if (handle < handleLimit) handles.holds[handle] = true;
@@ -161,18 +162,28 @@ IncompleteFile incomplete;
 
 // Releases the locks, closes every handle of the program's own and deletes
 // an incomplete file, while the program's INT 24h still answers "fail".
-// DOS wants locks released before their handles are closed.
+// DOS wants locks released before their handles are closed. DOSBox's
+// disk-image drives keep the sector a handle last read and write it back
+// at its close: the handles that only read are closed last, each after a
+// seek to the file's start, which reads that sector as the others left it.
 void closeOwnFiles() {
     for (DosHandle handle = 0; handle < handleLimit; ++handle) {
         if (lockedHandles.holds[handle]) callRegion(handle, regionUnlock);
         lockedHandles.holds[handle] = false;
     }
     dosDropIncomplete();
-    for (DosHandle handle = 0; handle < handleLimit; ++handle) {
-        if (!ownHandles.holds[handle]) continue;
-        ownHandles.holds[handle] = false;
-        DosRegisters close = {0x3E00, handle, 0, 0, 0, 0};
-        callDosChecked(close);
+    for (int readingOnes = 0; readingOnes < 2; ++readingOnes) {
+        for (DosHandle handle = 0; handle < handleLimit; ++handle) {
+            if (!ownHandles.holds[handle] || readingHandles.holds[handle] != (readingOnes == 1)) continue;
+            ownHandles.holds[handle] = false;
+            readingHandles.holds[handle] = false;
+            if (readingOnes == 1) {
+                DosRegisters seek = {0x4200, handle, 0, 0, 0, 0};
+                callDosChecked(seek);
+            }
+            DosRegisters close = {0x3E00, handle, 0, 0, 0, 0};
+            callDosChecked(close);
+        }
     }
 }
 
@@ -181,7 +192,9 @@ const size_t largestTransfer = 0xFFF0;
 }  // namespace
 
 uint16_t dosOpen(const char* name, size_t nameLength, DosAccess access, DosHandle* handle) {
-    return openOnName(static_cast<uint16_t>(0x3D00 | access), name, nameLength, handle);
+    uint16_t error = openOnName(static_cast<uint16_t>(0x3D00 | access), name, nameLength, handle);
+    if (error == 0 && access == dosReadOnly) addHandle(readingHandles, *handle);
+    return error;
 }
 
 uint16_t dosCreate(const char* name, size_t nameLength, DosHandle* handle, uint8_t attributes) {
@@ -265,6 +278,7 @@ uint16_t dosTruncate(DosHandle handle) {
 uint16_t dosClose(DosHandle handle) {
     DosRegisters r = {0x3E00, handle, 0, 0, 0, 0};
     removeHandle(ownHandles, handle);  // DOS frees the handle also when the close fails
+    removeHandle(readingHandles, handle);
     return callDosChecked(r);
 }
 

@@ -28,6 +28,8 @@ TEST_P(DosImageDrives, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
     const std::string nearlyFullRecords = std::string(4096 - 12, 'r') + "\r\n";  // 10 bytes left in its cluster
     std::string list;
     for (int i = 0; i < 2000; ++i) list += "FILE" + std::to_string(i) + ".ZIP  " + std::string(i % 40, 'd') + (i % 9 ? "" : " OLD") + "\r\n";
+    std::string lfList;
+    for (int i = 0; i < 9000; ++i) lfList += "F" + std::to_string(i) + (i % 90 ? "" : " OLD") + "\n";
     struct Row {
         const char* name;
         std::function<void(Node&, DosJob&)> prepare;  // the batch's last line is the run on a full C:
@@ -100,6 +102,25 @@ TEST_P(DosImageDrives, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
              EXPECT_EQ(outcome.out.substr(0, 26), "Runtime error 101 at 0004:");
              EXPECT_TRUE(bytesAgree(n.get("LIST.TXT"), list));
          }},
+        // A full disk in the copy back (lone LFs: the kept lines, each
+        // ended by CR LF, outgrow the list): the run stops with 101, the
+        // target a first part of KRV_COOL.TMP's kept lines, and once there
+        // is room the same command finishes the copy back.
+        {"a full disk in the copy back, then room again",
+         [&](Node& n, DosJob& job) {
+             n.put("LIST.TXT", lfList);
+             job.dosBox.imageFreeBytes = static_cast<long>(expectedAfterDrop(lfList, "OLD").size()) + 4 * 1024;
+             job.batch.back() = "D:\\LINEDROP.COM LIST.TXT OLD";
+         },
+         [&](Node& n) {
+             EXPECT_EQ(n.get("FULL.RC"), "101\r\n");
+             EXPECT_EQ(n.get("FULL.OUT").substr(0, 26), "Runtime error 101 at 0004:");
+             EXPECT_EQ(n.get("RERUN.RC"), "0\r\n");
+             EXPECT_TRUE(bytesAgree(n.get("LIST.TXT"), expectedAfterDrop(lfList, "OLD")));
+             EXPECT_FALSE(n.has(temporaryName));
+         },
+         {"E:", "ren OUT.TXT FULL.OUT", "ren RC.TXT FULL.RC", "C:", "D:\\LINEDROP.COM LIST.TXT OLD > NUL",
+          "call D:\\RC.BAT", "ren RC.TXT RERUN.RC"}},
         // Made anew on a drive that cannot cut, the file list keeps its
         // attributes (hidden, and archive, which DOSBox sets on a write).
         {"a hidden file list rewritten",
