@@ -134,11 +134,10 @@ void deleteIfPresent(const TextLine& name) {
 // Leaves no KRV_COOL.TMP in the way, or stops. One that may be another
 // file's only copy (another file's, or one that names none) stops the run
 // with error 80 and changes nothing. One from a filter pass stands for
-// nothing and goes. One from this target's
-// copy back is finished first, as the cut-off run would have done, when
-// the target is what it left: the kept lines, or a first part of them
-// (nothing, after a power cut). A target changed since (a line appended
-// after the cut) stops the run.
+// nothing and goes. One from this target's copy back is finished first,
+// as the cut-off run would have done, when the target is what it left: the
+// kept lines, or a first part of them (nothing, after a power cut). A
+// target changed since (a line appended after the cut) stops the run.
 void settleLeftover(DropRun& run, DropFiles& files) {
     switch (inspectLeftover(run)) {
         case noLeftover: return;

@@ -55,7 +55,6 @@ void copyThrough(TextFile& from, TextFile& to) {
     }
 }
 
-// The record is too large for the stack.
 void sayLine(TextFile& scratch, const char* text, const TextLine* more) {
     TextLine noName;
     lineClear(noName);

@@ -46,5 +46,5 @@ void replaceTargetWithKeptCopy(DropRun& run, DropFiles& files);
 void copyThrough(TextFile& from, TextFile& to);
 
 // Writes text and more (or nullptr) as a line on standard output, through
-// scratch's record, which is closed then.
+// scratch's record, not in use then (a record is too large for the stack).
 void sayLine(TextFile& scratch, const char* text, const TextLine* more);
