@@ -164,26 +164,25 @@ IncompleteFile incomplete;
 // an incomplete file, while the program's INT 24h still answers "fail".
 // DOS wants locks released before their handles are closed. DOSBox's
 // disk-image drives keep the sector a handle last read and write it back
-// at its close: the handles that only read are closed last, each after a
-// seek to the file's start, which reads that sector as the others left it.
+// at its close: a handle that only read seeks to its file's start first,
+// which reads that sector as the file now is (a handle that wrote there
+// and is closed after it writes its own last).
 void closeOwnFiles() {
     for (DosHandle handle = 0; handle < handleLimit; ++handle) {
         if (lockedHandles.holds[handle]) callRegion(handle, regionUnlock);
         lockedHandles.holds[handle] = false;
     }
     dosDropIncomplete();
-    for (int readingOnes = 0; readingOnes < 2; ++readingOnes) {
-        for (DosHandle handle = 0; handle < handleLimit; ++handle) {
-            if (!ownHandles.holds[handle] || readingHandles.holds[handle] != (readingOnes == 1)) continue;
-            ownHandles.holds[handle] = false;
-            readingHandles.holds[handle] = false;
-            if (readingOnes == 1) {
-                DosRegisters seek = {0x4200, handle, 0, 0, 0, 0};
-                callDosChecked(seek);
-            }
-            DosRegisters close = {0x3E00, handle, 0, 0, 0, 0};
-            callDosChecked(close);
+    for (DosHandle handle = 0; handle < handleLimit; ++handle) {
+        if (!ownHandles.holds[handle]) continue;
+        ownHandles.holds[handle] = false;
+        if (readingHandles.holds[handle]) {
+            DosRegisters seek = {0x4200, handle, 0, 0, 0, 0};
+            callDosChecked(seek);
         }
+        readingHandles.holds[handle] = false;
+        DosRegisters close = {0x3E00, handle, 0, 0, 0, 0};
+        callDosChecked(close);
     }
 }
 
