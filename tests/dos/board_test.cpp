@@ -86,11 +86,14 @@ std::vector<std::string> boardBatch(const TempDir& c, const std::vector<Session>
         const std::string node = std::to_string(session.node);
         const std::string dir = session.node == 1 ? "\\PCB" : "\\PCB\\NODE2";
         if (!session.doorsHandoff.empty()) batch.push_back("echo " + session.doorsHandoff + "> C:\\PCB\\CONFKRV." + node);
+        const std::string receive =
+            "%COMSPEC% /c C:\\PCB\\RECEIVE.BAT COM" + node + " 38400 C:\\" + uploadDirectory(session.node) + "\\";
         for (const std::string& line : std::vector<std::string>{
-                 "copy C:\\" + script + " C:\\DSZ.SCR > NUL", "set PCBDRIVE=C:", "set PCBDIR=" + dir, "set PCBNODE=" + node,
-              "cd " + dir, "set DSZLOG=PCBDSZ.LOG",
-              "%COMSPEC% /c C:\\PCB\\RECEIVE.BAT COM" + node + " 38400 C:\\" + uploadDirectory(session.node) + "\\",
-              std::string("if exist PCBDSZ.LOG type PCBDSZ.LOG >> SEEN.") + node, "C:\\DSZ\\DSZ.COM CLEAN"}) {
+                 // DSZ's part of the session; the node's start batch; the BBS's shell.
+                 "copy C:\\" + script + " C:\\DSZ.SCR > NUL", "set PCBDRIVE=C:", "set PCBDIR=" + dir,
+                 "set PCBNODE=" + node, "cd " + dir, "set DSZLOG=PCBDSZ.LOG", receive,
+                 // The BBS reads its log and deletes the failed uploads.
+                 "if exist PCBDSZ.LOG type PCBDSZ.LOG >> SEEN." + node, "C:\\DSZ\\DSZ.COM CLEAN"}) {
             batch.push_back(line);
         }
         if (session.bbsEmptiesItsLog) batch.push_back("del PCBDSZ.LOG");
