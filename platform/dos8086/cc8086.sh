@@ -10,8 +10,8 @@
 # LLVM bitcode, linked, every function but programMain made the unit's own,
 # and optimized together. A step called once from another file is then
 # compiled where it is called, and a record it is passed by reference is
-# reached at its own address, as in one file; compiled apart, the 8086's
-# code grows by a twentieth.
+# reached at its own address, as in one file; compiled apart, a program's
+# 8086 code grows by a twentieth.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 object=$1 depfile=$2
