@@ -175,14 +175,11 @@ void closeOwnFiles() {
     dosDropIncomplete();
     for (DosHandle handle = 0; handle < handleLimit; ++handle) {
         if (!ownHandles.holds[handle]) continue;
-        ownHandles.holds[handle] = false;
         if (readingHandles.holds[handle]) {
             DosRegisters seek = {0x4200, handle, 0, 0, 0, 0};
             callDosChecked(seek);
         }
-        readingHandles.holds[handle] = false;
-        DosRegisters close = {0x3E00, handle, 0, 0, 0, 0};
-        callDosChecked(close);
+        dosClose(handle);
     }
 }
 
@@ -394,9 +391,7 @@ void dosMarkComplete() { incomplete.marked = false; }
 
 void dosDropIncomplete() {
     if (!incomplete.marked) return;
-    DosRegisters close = {0x3E00, incomplete.handle, 0, 0, 0, 0};
-    callDosChecked(close);
-    removeHandle(ownHandles, incomplete.handle);
+    dosClose(incomplete.handle);
     DosRegisters remove = {0x4100, 0, 0, offsetOf(incomplete.name.chars), 0, 0};
     callDosChecked(remove);
     incomplete.marked = false;

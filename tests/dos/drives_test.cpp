@@ -30,6 +30,12 @@ TEST_P(DosImageDrives, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
     for (int i = 0; i < 2000; ++i) list += "FILE" + std::to_string(i) + ".ZIP  " + std::string(i % 40, 'd') + (i % 9 ? "" : " OLD") + "\r\n";
     std::string lfList;
     for (int i = 0; i < 9000; ++i) lfList += "F" + std::to_string(i) + (i % 90 ? "" : " OLD") + "\n";
+    // linedrop on the file list, 8 KiB left on C:: too little for its kept lines.
+    auto linedropOnAFullDisk = [&](Node& n, DosJob& job) {
+        n.put("LIST.TXT", list);
+        job.dosBox.imageFreeBytes = 8 * 1024;
+        job.batch.back() = "D:\\LINEDROP.COM LIST.TXT OLD";
+    };
     struct Row {
         const char* name;
         std::function<void(Node&, DosJob&)> prepare;  // the batch's last line is the run on a full C:
@@ -91,11 +97,7 @@ TEST_P(DosImageDrives, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
          {"E:", "ren OUT.TXT FULL.OUT", "ren RC.TXT FULL.RC", "C:", "echo HANDOFF 2> E:\\CONFKRV.1",
           "D:\\UPRESUME.COM NODE1.CFG > NUL", "call D:\\RC.BAT", "ren RC.TXT NEXT.RC"}},
         {"a full disk under linedrop's temporary file",
-         [&](Node& n, DosJob& job) {
-             n.put("LIST.TXT", list);
-             job.dosBox.imageFreeBytes = 8 * 1024;
-             job.batch.back() = "D:\\LINEDROP.COM LIST.TXT OLD";
-         },
+         linedropOnAFullDisk,
          [&](Node& n) {
              DosOutcome outcome = outcomeIn(n.dir.path);
              EXPECT_EQ(outcome.exitCode, 101);
@@ -151,11 +153,7 @@ TEST_P(DosImageDrives, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
          },
          {}, "C:\\REPORT.TXT"},
         {"a full disk under linedrop's temporary file, the report into a new file there",
-         [&](Node& n, DosJob& job) {
-             n.put("LIST.TXT", list);
-             job.dosBox.imageFreeBytes = 8 * 1024;
-             job.batch.back() = "D:\\LINEDROP.COM LIST.TXT OLD";
-         },
+         linedropOnAFullDisk,
          [&](Node& n) {
              EXPECT_EQ(n.get("REPORT.TXT").substr(0, 26), "Runtime error 101 at 0004:");
              EXPECT_EQ(n.get("RC.TXT"), "101\r\n");

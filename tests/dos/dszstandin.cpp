@@ -14,6 +14,7 @@
 #include "../../common/fatal.h"
 #include "../../common/rawfile.h"
 #include "../../common/textfile.h"
+#include "../../platform/bytes.h"
 #include "../../platform/dosservices.h"
 
 namespace {
@@ -87,8 +88,7 @@ void deleteTheFailedUploads(const TextLine& logName) {
             lineClear(path);
             lineAppend(path, line.chars + start, i - start);
             start = i + 1;
-            bool isPath = false;
-            for (size_t j = 0; j < path.length; ++j) isPath = isPath || path.chars[j] == '\\';
+            bool isPath = findByte(path.chars, path.length, '\\') < path.length;
             if (isPath && isFilePresent(path)) textDelete(path);
         }
     }
