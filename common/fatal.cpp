@@ -20,19 +20,25 @@ void putText(const char* text) {
     while (*text != '\0') dosRawPutChar(*text++);
 }
 
+__attribute__((noinline)) void putFileLine(const TextLine& file) {
+    putText("File: ");
+    for (uint8_t i = 0; i < file.length; ++i) dosRawPutChar(showableChar(file.chars[i]));
+    putText("\r\n");
+}
+
 }  // namespace
 
-void checkIo(FileOperation operation, uint16_t error) {
+void checkIo(FileOperation operation, uint16_t error, const TextLine* file) {
     ++fileOperationCount;
-    if (error != 0) fatalIoError(operation, error);
+    if (error != 0) fatalIoError(operation, error, file);
 }
 
-void checkIoCalls(FileOperation operation, uint16_t error, uint16_t calls) {
+void checkIoCalls(FileOperation operation, uint16_t error, uint16_t calls, const TextLine* file) {
     fileOperationCount = static_cast<uint16_t>(fileOperationCount + calls - 1);
-    checkIo(operation, error);
+    checkIo(operation, error, file);
 }
 
-void fatalIoError(FileOperation operation, uint16_t error) {
+void fatalIoError(FileOperation operation, uint16_t error, const TextLine* file) {
     // The report and the exit code give the same number, and never one that
     // means success, a refusal (1: a usage refusal, no transfer log) or
     // Ctrl-Break: DOS's error 1, invalid function, is 199 too.
@@ -43,6 +49,7 @@ void fatalIoError(FileOperation operation, uint16_t error) {
     // directory when there is none).
     dosDropIncomplete();
     textAbandonStandardOutput();
+    if (file != nullptr) putFileLine(*file);
     putText("Runtime error ");
     dosRawPutChar(static_cast<char>('0' + error / 100 % 10));
     dosRawPutChar(static_cast<char>('0' + error / 10 % 10));

@@ -2,16 +2,23 @@
 //
 // Every file operation is checked right after it with checkIo. The first
 // failure writes the fatal I/O error report on standard output,
+//     File: NAME<CR><LF>
 //     Runtime error NNN at KKKK:CCCC.<CR><LF>
-// where NNN is the error number, KKKK the kind of file operation that failed
-// and CCCC how many file operations the run had made up to and including it
-// (both hexadecimal), and ends the process with the error number as its exit
-// code; a number that exit code cannot carry (0, 1, above 254) is 199.
+// where NAME is the file the failing operation was on, as the program had
+// its name, control characters shown as '?' (a standard handle has no name
+// and no such line), NNN is the error number, KKKK the kind of file
+// operation that failed and CCCC how many file operations the run had made
+// up to and including it (both hexadecimal). The report line stays the
+// last line: batch files look for it. The program then ends with the
+// error number as its exit code; a number that exit code cannot carry (0,
+// 1, above 254) is 199.
 // Before the process ends the platform gives back the program's locks,
 // closes its files and deletes a copy marked incomplete (dosExit,
 // dosMarkIncomplete); every other file stays as it is.
 #pragma once
 #include <stdint.h>
+
+#include "textline.h"
 
 // Error numbers the file layer adds to those of DOS.
 const uint16_t errorDiskRead = 100;   // an exact read got fewer bytes
@@ -33,14 +40,15 @@ enum FileOperation : uint8_t {
     operationRename
 };
 
-// Counts one file operation; a non-zero error ends the program.
-void checkIo(FileOperation operation, uint16_t error);
+// Counts one file operation on file (nullptr: a standard handle); a
+// non-zero error ends the program.
+void checkIo(FileOperation operation, uint16_t error, const TextLine* file);
 // Counts calls file operations made in one go, all but the last known to
 // have succeeded; the last one's error ends the program as checkIo's does.
-void checkIoCalls(FileOperation operation, uint16_t error, uint16_t calls);
+void checkIoCalls(FileOperation operation, uint16_t error, uint16_t calls, const TextLine* file);
 
 // Writes the fatal I/O error report and ends the program.
-[[noreturn]] void fatalIoError(FileOperation operation, uint16_t error);
+[[noreturn]] void fatalIoError(FileOperation operation, uint16_t error, const TextLine* file);
 
 // Writes pending standard output and ends the program with exitCode.
 [[noreturn]] void stopProgram(uint8_t exitCode);

@@ -18,14 +18,16 @@
 
 const uint16_t lockAttempts = platformWaitsPerMinute;
 
-// Takes the lock of the file open on handle, waiting as above; gives it back.
-void lockTake(DosHandle handle);
-void lockGive(DosHandle handle);
+// Takes the lock of the file (named name, for a report) open on handle,
+// waiting as above; gives it back.
+void lockTake(DosHandle handle, const TextLine* name);
+void lockGive(DosHandle handle, const TextLine* name);
 
 // A handle of its own that holds a file's lock while the file is read and
 // rewritten through other handles.
 struct FileLock {
     DosHandle handle;
+    const TextLine* name;  // as lockTakeFile was given it
 };
 
 // Opens the file for reading on the lock's own handle and takes its lock.

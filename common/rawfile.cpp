@@ -2,70 +2,84 @@
 
 #include "fatal.h"
 
-void rawOpen(RawFile& file, const TextLine& name) {
-    file.handle = dosStandardInput;
-    if (name.length != 0) checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &file.handle));
+namespace {
+
+// Checks an operation on an open file: one copy of what names it (the 8086
+// image has little room to spare).
+__attribute__((noinline)) void checkOn(const RawFile& file, FileOperation operation, uint16_t error) {
+    checkIo(operation, error, file.name);
+}
+
+void startFile(RawFile& file, const TextLine& name) {
     file.isOpen = true;
     file.standardHandle = name.length == 0;
+    file.name = file.standardHandle ? nullptr : &name;
+}
+
+}  // namespace
+
+void rawOpen(RawFile& file, const TextLine& name) {
+    file.handle = dosStandardInput;
+    if (name.length != 0) checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &file.handle), &name);
+    startFile(file, name);
 }
 
 bool rawOpenToReadIfPresent(RawFile& file, const TextLine& name) {
     uint16_t error = dosOpen(name.chars, name.length, dosReadOnly, &file.handle);
     if (error == dosFileNotFound) return false;
-    checkIo(operationOpen, error);
-    file.isOpen = true;
-    file.standardHandle = false;
+    checkIo(operationOpen, error, &name);
+    startFile(file, name);
     return true;
 }
 
 void rawCreate(RawFile& file, const TextLine& name) {
     file.handle = dosStandardOutput;
-    if (name.length != 0) checkIo(operationCreate, dosCreate(name.chars, name.length, &file.handle));
-    file.isOpen = true;
-    file.standardHandle = name.length == 0;
+    if (name.length != 0) checkIo(operationCreate, dosCreate(name.chars, name.length, &file.handle), &name);
+    startFile(file, name);
 }
 
 size_t rawRead(RawFile& file, void* buffer, size_t count) {
     size_t done;
-    checkIo(operationRead, dosRead(file.handle, buffer, count, &done));
+    checkOn(file, operationRead, dosRead(file.handle, buffer, count, &done));
     return done;
 }
 
 void rawReadExact(RawFile& file, void* buffer, size_t count) {
-    if (rawRead(file, buffer, count) != count) fatalIoError(operationRead, errorDiskRead);
+    if (rawRead(file, buffer, count) != count) fatalIoError(operationRead, errorDiskRead, file.name);
 }
 
 size_t rawWrite(RawFile& file, const void* buffer, size_t count) {
     size_t done;
-    checkIo(operationWrite, dosWrite(file.handle, buffer, count, &done));
+    checkOn(file, operationWrite, dosWrite(file.handle, buffer, count, &done));
     return done;
 }
 
 void rawCopy(RawFile& from, RawFile& to, char* buffer, size_t count) {
     DosCopyOutcome outcome;
     uint16_t error = dosCopy(from.handle, to.handle, buffer, count, &outcome);
-    checkIoCalls(outcome.lastWasWrite ? operationWrite : operationRead, error, outcome.calls);
-    if (outcome.diskFull) fatalIoError(operationWrite, errorDiskWrite);
+    if (outcome.lastWasWrite) checkIoCalls(operationWrite, error, outcome.calls, to.name);
+    else checkIoCalls(operationRead, error, outcome.calls, from.name);
+    if (outcome.diskFull) fatalIoError(operationWrite, errorDiskWrite, to.name);
 }
 
-void rawSeek(RawFile& file, uint64_t position) {
-    uint64_t reached;
-    checkIo(operationSeek, dosSeek(file.handle, static_cast<int64_t>(position), dosFromStart, &reached));
+void rawSeek(RawFile& file, FileOffset position) {
+    FileOffset reached;
+    checkOn(file, operationSeek, dosSeek(file.handle, static_cast<FileDistance>(position), dosFromStart, &reached));
 }
 
-uint64_t rawSize(RawFile& file) {
-    uint64_t here;
-    uint64_t size;
-    uint64_t back;
-    checkIo(operationSeek, dosSeek(file.handle, 0, dosFromCurrent, &here));
-    checkIo(operationSeek, dosSeek(file.handle, 0, dosFromEnd, &size));
-    checkIo(operationSeek, dosSeek(file.handle, static_cast<int64_t>(here), dosFromStart, &back));
+FileOffset rawSize(RawFile& file) {
+    FileOffset here;
+    FileOffset size;
+    FileOffset back;
+    checkOn(file, operationSeek, dosSeek(file.handle, 0, dosFromCurrent, &here));
+    checkOn(file, operationSeek, dosSeek(file.handle, 0, dosFromEnd, &size));
+    checkOn(file, operationSeek, dosSeek(file.handle, static_cast<FileDistance>(here), dosFromStart, &back));
     return size;
 }
 
 bool rawIsDevice(RawFile& file) {
     bool isDevice;
-    checkIo(operationDevice, dosIsDevice(file.handle, &isDevice));
+    checkOn(file, operationDevice, dosIsDevice(file.handle, &isDevice));
     return isDevice;
 }
 
@@ -77,7 +91,8 @@ bool isFilePresent(const TextLine& name) {
 }
 
 void rawClose(RawFile& file) {
-    if (!file.isOpen) fatalIoError(operationClose, errorFileNotOpen);
+    if (!file.isOpen) fatalIoError(operationClose, errorFileNotOpen, file.name);
     file.isOpen = false;
-    if (!file.standardHandle) checkIo(operationClose, dosClose(file.handle));
+    if (!file.standardHandle) checkOn(file, operationClose, dosClose(file.handle));
+    file.name = nullptr;  // a closed file names none: its name may be gone
 }

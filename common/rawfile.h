@@ -3,7 +3,8 @@
 // rawOpenToReadIfPresent with read access only; a created file gets normal
 // attributes and empties one of the same name.
 // The empty name stands for standard input (open) or standard output
-// (create); standard handles are never closed.
+// (create); standard handles are never closed. An open keeps its name for
+// a report, as a text file's does (textfile.h).
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -15,6 +16,7 @@ struct RawFile {
     DosHandle handle;
     bool isOpen;
     bool standardHandle;
+    const TextLine* name;  // as the open was given it; nullptr for a standard handle
 };
 
 void rawOpen(RawFile& file, const TextLine& name);
@@ -31,9 +33,9 @@ size_t rawWrite(RawFile& file, const void* buffer, size_t count);
 // Copies the rest of from into to in blocks of count bytes through buffer;
 // a write the disk takes only in part is error 101.
 void rawCopy(RawFile& from, RawFile& to, char* buffer, size_t count);
-void rawSeek(RawFile& file, uint64_t position);
+void rawSeek(RawFile& file, FileOffset position);
 // The length of the file, from the file system; the position is kept.
-uint64_t rawSize(RawFile& file);
+FileOffset rawSize(RawFile& file);
 // Whether the open file is a character device (a console, NUL, a driver's).
 bool rawIsDevice(RawFile& file);
 void rawClose(RawFile& file);

@@ -6,16 +6,23 @@
 
 namespace {
 
+// Checks an operation on an open file: one copy of what names it (the 8086
+// image has little room to spare).
+__attribute__((noinline)) void checkOn(const TextFile& file, FileOperation operation, uint16_t error) {
+    checkIo(operation, error, file.name);
+}
+
 const char ctrlZ = 26;
 
 // The text file now open on standard output, written out when the program stops.
 TextFile* standardOutputFile;
 
 // One copy for every open (the 8086 image has little room to spare).
-__attribute__((noinline)) void startFile(TextFile& file, DosHandle handle, TextMode mode, bool standardHandle) {
+__attribute__((noinline)) void startFile(TextFile& file, DosHandle handle, TextMode mode, const TextLine& name) {
     file.handle = handle;
     file.mode = mode;
-    file.standardHandle = standardHandle;
+    file.standardHandle = name.length == 0;
+    file.name = file.standardHandle ? nullptr : &name;
     file.isDevice = false;
     file.locked = false;
     file.textEnded = false;
@@ -30,24 +37,24 @@ __attribute__((noinline)) void startFile(TextFile& file, DosHandle handle, TextM
 // Starts writing on a handle just opened for name (standard output for the
 // empty name).
 void startWriting(TextFile& file, const TextLine& name, DosHandle handle) {
-    startFile(file, handle, textWriting, name.length == 0);
-    checkIo(operationDevice, dosIsDevice(handle, &file.isDevice));
+    startFile(file, handle, textWriting, name);
+    checkOn(file, operationDevice, dosIsDevice(handle, &file.isDevice));
     if (file.standardHandle) standardOutputFile = &file;
 }
 
 void writeOut(TextFile& file, const char* chars, size_t count) {
     size_t done;
-    checkIo(operationWrite, dosWrite(file.handle, chars, count, &done));
+    checkOn(file, operationWrite, dosWrite(file.handle, chars, count, &done));
     if (done != count) {
         // The disk is full. What it took of this block goes again, so that
         // no line is left half written for the next writer to continue (in
         // a file of the program's own: standard output may be anywhere).
         if (done > 0 && !file.isDevice && !file.standardHandle) {
-            uint64_t position;
-            checkIo(operationSeek, dosSeek(file.handle, static_cast<int64_t>(file.flushed), dosFromStart, &position));
-            checkIo(operationTruncate, dosTruncate(file.handle));
+            FileOffset position;
+            checkOn(file, operationSeek, dosSeek(file.handle, static_cast<FileDistance>(file.flushed), dosFromStart, &position));
+            checkOn(file, operationTruncate, dosTruncate(file.handle));
         }
-        fatalIoError(operationWrite, errorDiskWrite);
+        fatalIoError(operationWrite, errorDiskWrite, file.name);
     }
     file.flushed += count;
 }
@@ -55,37 +62,37 @@ void writeOut(TextFile& file, const char* chars, size_t count) {
 // After an append whose cut at a Ctrl-Z the drive ignored: the old tail
 // still stands past what was written, and a Ctrl-Z ends the text before it.
 void endTextBeforeOldTail(TextFile& file) {
-    uint64_t size, position;
-    checkIo(operationSeek, dosSeek(file.handle, 0, dosFromEnd, &size));
+    FileOffset size, position;
+    checkOn(file, operationSeek, dosSeek(file.handle, 0, dosFromEnd, &size));
     if (size <= file.flushed) return;
-    checkIo(operationSeek, dosSeek(file.handle, static_cast<int64_t>(file.flushed), dosFromStart, &position));
+    checkOn(file, operationSeek, dosSeek(file.handle, static_cast<FileDistance>(file.flushed), dosFromStart, &position));
     writeOut(file, &ctrlZ, 1);
 }
 
 // A file not open for the use asked of it: 103, reported as the read or
 // write it was asked for.
 void requireMode(const TextFile& file, TextMode mode) {
-    if (file.mode != mode) fatalIoError(mode == textReading ? operationRead : operationWrite, errorFileNotOpen);
+    if (file.mode != mode) fatalIoError(mode == textReading ? operationRead : operationWrite, errorFileNotOpen, file.name);
 }
 
 // Cuts a disk file at the first Ctrl-Z among its last 128 bytes.
 void cutAtCtrlZ(TextFile& file) {
-    const int64_t tailSize = 128;
-    uint64_t size;
-    checkIo(operationSeek, dosSeek(file.handle, 0, dosFromEnd, &size));
-    uint64_t tailStart = size > static_cast<uint64_t>(tailSize) ? size - tailSize : 0;
-    uint64_t position;
-    checkIo(operationSeek, dosSeek(file.handle, static_cast<int64_t>(tailStart), dosFromStart, &position));
+    const FileDistance tailSize = 128;
+    FileOffset size;
+    checkOn(file, operationSeek, dosSeek(file.handle, 0, dosFromEnd, &size));
+    FileOffset tailStart = size > static_cast<FileOffset>(tailSize) ? size - tailSize : 0;
+    FileOffset position;
+    checkOn(file, operationSeek, dosSeek(file.handle, static_cast<FileDistance>(tailStart), dosFromStart, &position));
     char tail[tailSize];
     size_t got;
-    checkIo(operationRead, dosRead(file.handle, tail, sizeof tail, &got));
+    checkOn(file, operationRead, dosRead(file.handle, tail, sizeof tail, &got));
     size_t mark = findByte(tail, got, ctrlZ);
     if (mark < got) {
-        checkIo(operationSeek, dosSeek(file.handle, static_cast<int64_t>(tailStart + mark), dosFromStart, &position));
-        checkIo(operationTruncate, dosTruncate(file.handle));
+        checkOn(file, operationSeek, dosSeek(file.handle, static_cast<FileDistance>(tailStart + mark), dosFromStart, &position));
+        checkOn(file, operationTruncate, dosTruncate(file.handle));
         file.tailEnd = size;
     } else {
-        checkIo(operationSeek, dosSeek(file.handle, 0, dosFromEnd, &position));
+        checkOn(file, operationSeek, dosSeek(file.handle, 0, dosFromEnd, &position));
     }
     file.flushed = position;
     // A last line cut off without its line end (a crash in the middle of an
@@ -102,7 +109,7 @@ void cutAtCtrlZ(TextFile& file) {
 void startAppending(TextFile& file, const TextLine& name, DosHandle handle) {
     startWriting(file, name, handle);
     if (file.isDevice || file.standardHandle) return;
-    lockTake(handle);
+    lockTake(handle, file.name);
     file.locked = true;
     cutAtCtrlZ(file);
 }
@@ -111,26 +118,29 @@ void startAppending(TextFile& file, const TextLine& name, DosHandle handle) {
 bool createIfAbsent(const TextLine& name, DosHandle* handle) {
     uint16_t error = dosCreateNew(name.chars, name.length, handle);
     if (error == dosFileExists) return false;
-    checkIo(operationCreate, error);
+    checkIo(operationCreate, error, &name);
     return true;
 }
 
 }  // namespace
 
-void textSetClosed(TextFile& file) { file.mode = textClosed; }
+void textSetClosed(TextFile& file) {
+    file.mode = textClosed;
+    file.name = nullptr;
+}
 
 void textOpenRead(TextFile& file, const TextLine& name) {
     DosHandle handle = dosStandardInput;
-    if (name.length != 0) checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadOnly, &handle));
-    startFile(file, handle, textReading, name.length == 0);
+    if (name.length != 0) checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadOnly, &handle), &name);
+    startFile(file, handle, textReading, name);
 }
 
-uint64_t textReadPosition(const TextFile& file) { return file.windowAt + file.start; }
+FileOffset textReadPosition(const TextFile& file) { return file.windowAt + file.start; }
 
-void textSeekRead(TextFile& file, uint64_t position) {
+void textSeekRead(TextFile& file, FileOffset position) {
     requireMode(file, textReading);
-    uint64_t reached;
-    checkIo(operationSeek, dosSeek(file.handle, static_cast<int64_t>(position), dosFromStart, &reached));
+    FileOffset reached;
+    checkOn(file, operationSeek, dosSeek(file.handle, static_cast<FileDistance>(position), dosFromStart, &reached));
     file.textEnded = false;
     file.windowAt = reached;
     file.spanEnd = textNoSpan;
@@ -138,7 +148,7 @@ void textSeekRead(TextFile& file, uint64_t position) {
     file.end = 0;
 }
 
-void textReadSpan(TextFile& file, uint64_t position, uint64_t length) {
+void textReadSpan(TextFile& file, FileOffset position, FileOffset length) {
     textSeekRead(file, position);
     file.spanEnd = file.windowAt + length;
     file.textEnded = length == 0;
@@ -146,7 +156,7 @@ void textReadSpan(TextFile& file, uint64_t position, uint64_t length) {
 
 void textCreate(TextFile& file, const TextLine& name) {
     DosHandle handle = dosStandardOutput;
-    if (name.length != 0) checkIo(operationCreate, dosCreate(name.chars, name.length, &handle));
+    if (name.length != 0) checkIo(operationCreate, dosCreate(name.chars, name.length, &handle), &name);
     startWriting(file, name, handle);
 }
 
@@ -166,62 +176,63 @@ bool textCreateIfAbsent(TextFile& file, const TextLine& name) {
 
 void textOpenRewrite(TextFile& file, const TextLine& name) {
     DosHandle handle = dosStandardOutput;
-    if (name.length != 0) checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &handle));
+    if (name.length != 0) checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &handle), &name);
     startWriting(file, name, handle);
 }
 
 void textOpenToExtend(TextFile& file, const TextLine& name) {
     textOpenRewrite(file, name);
-    checkIo(operationSeek, dosSeek(file.handle, 0, dosFromEnd, &file.flushed));
+    checkOn(file, operationSeek, dosSeek(file.handle, 0, dosFromEnd, &file.flushed));
 }
 
 void textEmpty(TextFile& file, const TextLine& name) {
     requireMode(file, textWriting);
     if (file.standardHandle) return;
-    checkIo(operationTruncate, dosTruncate(file.handle));
-    uint64_t size;
-    checkIo(operationSeek, dosSeek(file.handle, 0, dosFromEnd, &size));
+    checkOn(file, operationTruncate, dosTruncate(file.handle));
+    FileOffset size;
+    checkOn(file, operationSeek, dosSeek(file.handle, 0, dosFromEnd, &size));
     // DOS writes a file's directory entry only when the file is closed:
     // until then a power cut would leave the old size over clusters
     // already freed.
-    checkIo(operationClose, dosClose(file.handle));
+    checkOn(file, operationClose, dosClose(file.handle));
     if (size == 0) {
-        checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &file.handle));
+        checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &file.handle), &name);
         return;
     }
     // A drive that ignores the cut (DOSBox's disk-image drives) has the file
     // deleted and made anew, with the attributes it had: its create over an
     // existing file would empty it without freeing its clusters.
     const uint8_t attributes = dosKeptAttributes(name.chars, name.length);
-    checkIo(operationDelete, dosDelete(name.chars, name.length));
-    checkIo(operationCreate, dosCreate(name.chars, name.length, &file.handle, attributes));
+    checkIo(operationDelete, dosDelete(name.chars, name.length), &name);
+    checkIo(operationCreate, dosCreate(name.chars, name.length, &file.handle, attributes), &name);
 }
 
 void textAppend(TextFile& file, const TextLine& name) {
     DosHandle handle = dosStandardOutput;
-    if (name.length != 0) checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &handle));
+    if (name.length != 0) checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &handle), &name);
     startAppending(file, name, handle);
 }
 
 void textClose(TextFile& file) {
-    if (file.mode == textClosed) fatalIoError(operationClose, errorFileNotOpen);
+    if (file.mode == textClosed) fatalIoError(operationClose, errorFileNotOpen, file.name);
     if (file.mode == textWriting) textFlush(file);
     if (file.tailEnd > file.flushed) endTextBeforeOldTail(file);
-    file.mode = textClosed;
+    const TextLine* name = file.name;  // a closed file names none: its name may be gone
+    textSetClosed(file);
     if (file.locked) {
         file.locked = false;
-        lockGive(file.handle);
+        lockGive(file.handle, name);
     }
     if (file.standardHandle) {
         if (standardOutputFile == &file) standardOutputFile = nullptr;
         return;
     }
-    checkIo(operationClose, dosClose(file.handle));
+    checkIo(operationClose, dosClose(file.handle), name);
 }
 
 bool textIsDevice(TextFile& file) {
     bool isDevice;
-    checkIo(operationDevice, dosIsDevice(file.handle, &isDevice));
+    checkOn(file, operationDevice, dosIsDevice(file.handle, &isDevice));
     return isDevice;
 }
 
@@ -236,11 +247,11 @@ void textFill(TextFile& file) {
     }
     if (file.end == textBufferSize) return;
     size_t room = textBufferSize - file.end;
-    const uint64_t readAt = file.windowAt + file.end;
+    const FileOffset readAt = file.windowAt + file.end;
     const bool inSpan = file.spanEnd != textNoSpan;
     if (inSpan && file.spanEnd - readAt < room) room = static_cast<size_t>(file.spanEnd - readAt);
     size_t got;
-    checkIo(operationRead, dosRead(file.handle, file.buffer + file.end, room, &got));
+    checkOn(file, operationRead, dosRead(file.handle, file.buffer + file.end, room, &got));
     if (inSpan) {
         if (got == 0 || readAt + got == file.spanEnd) file.textEnded = true;
         file.end += got;
@@ -318,21 +329,21 @@ void textFlush(TextFile& file) {
     if (pending > 0) writeOut(file, file.buffer, pending);
 }
 
-uint64_t textWritten(const TextFile& file) { return file.flushed + file.end; }
+FileOffset textWritten(const TextFile& file) { return file.flushed + file.end; }
 
 void textCommit(TextFile& file) {
     textFlush(file);
-    checkIo(operationClose, dosCommit(file.handle));
+    checkOn(file, operationClose, dosCommit(file.handle));
 }
 
-void textReadFromStart(TextFile& file, uint64_t length) {
+void textReadFromStart(TextFile& file, FileOffset length) {
     requireMode(file, textWriting);
     textFlush(file);
     file.mode = textReading;
     textReadSpan(file, 0, length);
 }
 
-void textDelete(const TextLine& name) { checkIo(operationDelete, dosDelete(name.chars, name.length)); }
+void textDelete(const TextLine& name) { checkIo(operationDelete, dosDelete(name.chars, name.length), &name); }
 
 void textFinishStandardOutput() {
     if (standardOutputFile != nullptr) textFlush(*standardOutputFile);

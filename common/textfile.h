@@ -11,7 +11,9 @@
 // The empty name stands for standard input when reading and for standard
 // output when creating or appending; standard handles are never closed.
 // Every operation checks its file operations and ends the program through
-// common/fatal.h on the first failure.
+// common/fatal.h on the first failure. An open keeps the name it was given,
+// for the report's line that names the file: the name must stay as it is
+// while the file is open.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -26,16 +28,17 @@ enum TextMode : uint8_t { textClosed, textReading, textWriting };
 struct TextFile {
     DosHandle handle;
     TextMode mode;
+    const TextLine* name;  // as the open was given it, for a report; nullptr for a standard handle
     bool standardHandle;
     bool isDevice;      // writing: every write goes out at once
     bool locked;        // appending: holds the file's lock (filelock.h)
     bool textEnded;     // reading: nothing of the text follows buffer[end]
     size_t start;       // reading: the unread text is buffer[start, end)
     size_t end;         // writing: the pending bytes are buffer[0, end)
-    uint64_t flushed;   // writing: bytes already handed to the file
-    uint64_t windowAt;  // reading: the file offset of buffer[0]
-    uint64_t spanEnd;   // reading: where a span the reader named ends (textReadSpan), or textNoSpan
-    uint64_t tailEnd;   // appending: where the file ended before it was cut at a Ctrl-Z
+    FileOffset flushed;   // writing: bytes already handed to the file
+    FileOffset windowAt;  // reading: the file offset of buffer[0]
+    FileOffset spanEnd;   // reading: where a span the reader named ends (textReadSpan), or textNoSpan
+    FileOffset tailEnd;   // appending: where the file ended before it was cut at a Ctrl-Z
     char buffer[textBufferSize];
 };
 
@@ -46,13 +49,13 @@ void textSetClosed(TextFile& file);
 // Opens an existing file for reading, with read-only access.
 void textOpenRead(TextFile& file, const TextLine& name);
 // Where in the file the window starts, and reading again from there.
-uint64_t textReadPosition(const TextFile& file);
-void textSeekRead(TextFile& file, uint64_t position);
+FileOffset textReadPosition(const TextFile& file);
+void textSeekRead(TextFile& file, FileOffset position);
 // Reading the length bytes from position on as the whole text, for a
 // reader that knows where its text ends: no Ctrl-Z is looked for in them.
 // (The text ends sooner where the file does.) textSeekRead ends the span.
-const uint64_t textNoSpan = ~static_cast<uint64_t>(0);
-void textReadSpan(TextFile& file, uint64_t position, uint64_t length);
+const FileOffset textNoSpan = ~static_cast<FileOffset>(0);
+void textReadSpan(TextFile& file, FileOffset position, FileOffset length);
 // Creates a file, or empties an existing one, for writing.
 void textCreate(TextFile& file, const TextLine& name);
 // Creates a file for appending (as textAppend) only if none exists under
@@ -130,9 +133,9 @@ void textFlush(TextFile& file);
 void textCommit(TextFile& file);
 // Reads the first length bytes of a file being written, through the same
 // handle, as its text (textReadSpan): what is pending is written first.
-void textReadFromStart(TextFile& file, uint64_t length);
+void textReadFromStart(TextFile& file, FileOffset length);
 // How many bytes have been written to the file, pending ones included.
-uint64_t textWritten(const TextFile& file);
+FileOffset textWritten(const TextFile& file);
 
 // Deletes a file by name.
 void textDelete(const TextLine& name);

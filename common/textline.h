@@ -18,6 +18,10 @@ void lineAppendLine(TextLine& line, const TextLine& tail);
 // Appends a zero-terminated literal.
 void lineAppendText(TextLine& line, const char* text);
 void lineSetText(TextLine& line, const char* text);
+// A character as a line of output may show it: a control character is '?'
+// (a name or text from outside could steer a console driver such as
+// ANSI.SYS with ESC).
+inline char showableChar(char c) { return (static_cast<uint8_t>(c) < 32 || c == 127) ? '?' : c; }
 // The line with a to z in capitals; nothing else changes. Transfer log
 // lines and environment names are matched in capitals, as DOS keeps them.
 void upperCaseLine(const TextLine& line, TextLine& upperCased);

@@ -129,7 +129,7 @@ void skipLineFeed(TextFile& in) {
 // Reads through a line that fills the whole buffer (the window holds no
 // line end), up to and past its line end: whether the drop text stands in
 // it. *lineEndAt: where its line end, or the end of the text, stands.
-bool passLongLine(TextFile& in, const TextLine& dropText, uint64_t* lineEndAt) {
+bool passLongLine(TextFile& in, const TextLine& dropText, FileOffset* lineEndAt) {
     const size_t overlap = dropText.length - 1;  // a match may straddle two fills
     bool holdsDropText = findDropText(dropText, textUnread(in), textBufferSize) < textBufferSize;
     for (;;) {
@@ -157,10 +157,10 @@ bool passLongLine(TextFile& in, const TextLine& dropText, uint64_t* lineEndAt) {
 // disk-image drives do not cut a file short, and would leave what was
 // taken back in it.
 void filterLongLine(TextFile& in, TextFile& out, const TextLine& dropText) {
-    const uint64_t lineStart = textReadPosition(in);
-    uint64_t lineEndAt;
+    const FileOffset lineStart = textReadPosition(in);
+    FileOffset lineEndAt;
     if (passLongLine(in, dropText, &lineEndAt)) return;
-    const uint64_t nextLine = textReadPosition(in);
+    const FileOffset nextLine = textReadPosition(in);
     textReadSpan(in, lineStart, lineEndAt - lineStart);
     copyThrough(in, out);
     textWriteLineEnd(out);

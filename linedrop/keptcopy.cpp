@@ -40,7 +40,7 @@ enum TrailerKind : uint8_t { noTrailer, uncommittedTrailer, committedTrailer };
 struct Trailer {
     bool present;
     TrailerKind kind;
-    uint64_t fileSize;
+    FileOffset fileSize;
 };
 
 Trailer readTrailer(DropRun& run) {
@@ -49,7 +49,7 @@ Trailer readTrailer(DropRun& run) {
     if (!rawOpenToReadIfPresent(file, run.temporaryName)) return trailer;
     trailer.present = true;
     trailer.fileSize = rawSize(file);
-    uint64_t tailStart = trailer.fileSize > trailerRoom ? trailer.fileSize - trailerRoom : 0;
+    FileOffset tailStart = trailer.fileSize > trailerRoom ? trailer.fileSize - trailerRoom : 0;
     rawSeek(file, tailStart);
     char tail[trailerRoom];
     size_t count = static_cast<size_t>(trailer.fileSize - tailStart);
@@ -87,7 +87,7 @@ LeftoverKind inspectLeftover(DropRun& run) {
 // kept lines a KRV_COOL.TMP holds when it names the file.
 [[noreturn]] void refuseTheLeftover(const DropRun& run, DropFiles& files, bool namesItsFile) {
     if (namesItsFile) sayLine(files.temporary, "KRV_COOL.TMP holds the kept lines of ", &run.leftoverOwner);
-    fatalIoError(operationCreate, dosFileExists);
+    fatalIoError(operationCreate, dosFileExists, &run.temporaryName);
 }
 
 enum Agreement : uint8_t { sameText, firstPartOfTheKeptLines, otherText };
@@ -128,7 +128,7 @@ void emptyAndCopyBack(DropRun& run, DropFiles& files, bool temporaryOpen) {
 // it for a leftover a moment before it was committed.
 void deleteIfPresent(const TextLine& name) {
     uint16_t error = dosDelete(name.chars, name.length);
-    checkIo(operationDelete, error == dosFileNotFound ? 0 : error);
+    checkIo(operationDelete, error == dosFileNotFound ? 0 : error, &name);
 }
 
 // Leaves no KRV_COOL.TMP in the way, or stops. One that may be another
@@ -164,7 +164,10 @@ void settleLeftover(DropRun& run, DropFiles& files) {
 // written to a new one, deleted by every end of the program but the rename.
 void startStaging(DropRun& run, DropFiles& files) {
     deleteIfPresent(run.stagingName);
-    if (!textCreateIfAbsent(files.temporary, run.stagingName)) refuseTheLeftover(run, files, false);
+    // One there now was made a moment ago by another run on this file.
+    if (!textCreateIfAbsent(files.temporary, run.stagingName)) {
+        fatalIoError(operationCreate, dosFileExists, &run.stagingName);
+    }
     dosMarkIncomplete(run.stagingName.chars, run.stagingName.length, files.temporary.handle);
 }
 
@@ -198,7 +201,7 @@ void commitTemporary(DropRun& run, DropFiles& files) {
             refuseTheLeftover(run, files, there.kind == committedTrailer);
         }
     }
-    checkIo(operationRename, error);
+    checkIo(operationRename, error, &run.stagingName);
     textOpenToExtend(files.temporary, run.temporaryName);
     Trailer trailer = readTrailer(run);
     bool ours = trailer.present && trailer.kind == uncommittedTrailer && trailer.fileSize == run.temporarySize &&

@@ -37,11 +37,11 @@ PLATFORM_UNCLEARED DropFiles files;
 // temporary name, which would be taken for a leftover and deleted unread.
 void openTarget() {
     textOpenRead(files.target, run.targetName);
-    if (textIsDevice(files.target)) fatalIoError(operationDevice, dosAccessDenied);
+    if (textIsDevice(files.target)) fatalIoError(operationDevice, dosAccessDenied, &run.targetName);
     if (dosSameFile(run.targetName.chars, run.targetName.length, run.temporaryName.chars,
                     run.temporaryName.length) ||
         dosSameFile(run.targetName.chars, run.targetName.length, run.stagingName.chars, run.stagingName.length)) {
-        fatalIoError(operationCreate, dosAccessDenied);
+        fatalIoError(operationCreate, dosAccessDenied, &run.targetName);
     }
 }
 
@@ -62,6 +62,7 @@ void sayLine(TextFile& scratch, const char* text, const TextLine* more) {
     TextLine line;
     lineSetText(line, text);
     if (more != nullptr) lineAppendLine(line, *more);
+    for (uint8_t i = 0; i < line.length; ++i) line.chars[i] = showableChar(line.chars[i]);
     textWriteLine(scratch, line);
 }
 

@@ -23,8 +23,8 @@ struct DropRun {
     TextLine dropText;
     FileLock targetLock;
     TextLine leftoverOwner;   // the file a KRV_COOL.TMP left before belongs to
-    uint64_t keptSize;        // the kept lines this run wrote to KRV_COOL.TMP
-    uint64_t temporarySize;   // and with the trailer's Ctrl-Z and name
+    FileOffset keptSize;        // the kept lines this run wrote to KRV_COOL.TMP
+    FileOffset temporarySize;   // and with the trailer's Ctrl-Z and name
 };
 
 // Writes the lines of target's text that do not hold dropText to

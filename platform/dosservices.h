@@ -95,9 +95,7 @@ struct DosCopyOutcome {
 uint16_t dosCopy(DosHandle source, DosHandle destination, char* buffer, size_t count, DosCopyOutcome* outcome);
 
 // Moves the file position; *position receives the new one from the start.
-// DOS takes a signed 32-bit distance: on DOS an offset beyond it gives
-// dosAccessDenied and the position stays.
-uint16_t dosSeek(DosHandle handle, int64_t offset, DosSeekOrigin origin, uint64_t* position);
+uint16_t dosSeek(DosHandle handle, FileDistance offset, DosSeekOrigin origin, FileOffset* position);
 
 // Cuts the file at its current position.
 uint16_t dosTruncate(DosHandle handle);

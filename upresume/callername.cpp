@@ -6,7 +6,7 @@
 
 namespace {
 
-const uint64_t callerNameOffset = 84;
+const FileOffset callerNameOffset = 84;
 const size_t callerNameLength = 25;
 
 }  // namespace

@@ -93,7 +93,7 @@ bool checkPartialSize(TransferEntry& entry) {
     // Whatever opens as a character device is no partial upload: any
     // driver can install a device name (EMMXXXX0, a CD-ROM's, a network's).
     bool isDevice = rawIsDevice(file);
-    uint64_t size = isDevice ? 0 : rawSize(file);
+    FileOffset size = isDevice ? 0 : rawSize(file);
     rawClose(file);
     // A size beyond the byte counts the log can give matches none of them.
     entry.fileSize = size <= 2147483647u ? static_cast<int32_t>(size) : -1;

@@ -256,8 +256,7 @@ uint16_t dosCopy(DosHandle source, DosHandle destination, char* buffer, size_t c
 }
 #endif
 
-uint16_t dosSeek(DosHandle handle, int64_t offset, DosSeekOrigin origin, uint64_t* position) {
-    if (offset > 0x7FFFFFFF || offset < -0x7FFFFFFF - 1) return dosAccessDenied;  // beyond what DOS can seek
+uint16_t dosSeek(DosHandle handle, FileDistance offset, DosSeekOrigin origin, FileOffset* position) {
     uint32_t distance = static_cast<uint32_t>(offset);
     DosRegisters r = {static_cast<uint16_t>(0x4200 | origin), handle, static_cast<uint16_t>(distance >> 16),
                       static_cast<uint16_t>(distance), 0, 0};

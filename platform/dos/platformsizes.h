@@ -8,6 +8,12 @@
 const size_t platformFileBufferSize = 16384;
 const uint16_t platformWaitsPerMinute = 1092;
 
+// File positions and sizes, and a seek's distance: DOS seeks by a 32-bit
+// distance and FAT holds no larger file, and arithmetic on 64 bits costs an
+// 8086 four times the code.
+typedef uint32_t FileOffset;
+typedef int32_t FileDistance;
+
 // Where a program puts the records that hold its file buffers: a section
 // the start-up does not clear (zeroing 32 KiB a word at a time costs an XT
 // 0.13 s of every run). A record there starts with its bytes as DOS left

@@ -158,12 +158,12 @@ uint16_t dosWrite(DosHandle handle, const void* buffer, size_t count, size_t* do
     return 0;
 }
 
-uint16_t dosSeek(DosHandle handle, int64_t offset, DosSeekOrigin origin, uint64_t* position) {
+uint16_t dosSeek(DosHandle handle, FileDistance offset, DosSeekOrigin origin, FileOffset* position) {
     if (uint16_t injected = injectedError(faultSeek)) return injected;
     int whence = origin == dosFromStart ? SEEK_SET : origin == dosFromCurrent ? SEEK_CUR : SEEK_END;
     off_t result = lseek(handle, static_cast<off_t>(offset), whence);
     if (result < 0) return dosErrorFromErrno(errno, faultSeek);
-    *position = static_cast<uint64_t>(result);
+    *position = static_cast<FileOffset>(result);
     return 0;
 }
 

@@ -8,6 +8,10 @@
 const size_t platformFileBufferSize = 65536;
 const uint16_t platformWaitsPerMinute = 12000;
 
+// File positions and sizes, and a seek's distance, as a host's files have them.
+typedef uint64_t FileOffset;
+typedef int64_t FileDistance;
+
 // The records that hold file buffers are where every static is: the host
 // hands a process its memory zeroed.
 #define PLATFORM_UNCLEARED

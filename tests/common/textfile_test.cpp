@@ -127,7 +127,7 @@ TEST(FileErrors, EndTheProgramWithTheDosErrorNumber) {
     writeFile(dir.file("short.bin"), std::string(10, 'r'));
     // No failure ends with 0, the exit code of success: a platform that
     // gives 0 for a failure (the seam cannot) is 199 too.
-    EXPECT_EXIT(fatalIoError(operationRead, 0), testing::ExitedWithCode(199), "");
+    EXPECT_EXIT(fatalIoError(operationRead, 0, nullptr), testing::ExitedWithCode(199), "");
     EXPECT_EXIT(textOpenRead(file, textLineOf(dir.file("missing.txt"))), testing::ExitedWithCode(2), "");
     EXPECT_EXIT(textOpenRead(file, textLineOf(dir.file("nodir/x.txt"))), testing::ExitedWithCode(3), "");
     EXPECT_EXIT(textOpenRead(file, textLineOf(dir.path)), testing::ExitedWithCode(5), "");

@@ -2,7 +2,8 @@
 // "drive not ready" (code 2), then lets the next file operation fail. The
 // program's handler must answer "fail" without asking anyone, and that
 // failure must be error 152; the failure after it, an ordinary one, must
-// be itself again: the report says "Runtime error 002 at 0001:0001.".
+// be itself again: the report names NOFILE.XYZ and says "Runtime error 002
+// at 0001:0001.".
 #include "../../common/fatal.h"
 #include "../../common/textfile.h"
 

@@ -61,7 +61,7 @@ TEST_P(DosImageDrives, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
          [](Node& n) {
              DosOutcome outcome = outcomeIn(n.dir.path);
              EXPECT_EQ(outcome.exitCode, 101);
-             EXPECT_EQ(outcome.out.substr(0, 26), "Runtime error 101 at 0004:");
+             EXPECT_TRUE(startsWith(outcome.out, reportStart(101, operationWrite, "C:\\RESUME\\A.ZIP")));
              EXPECT_FALSE(n.has("RESUME/A.ZIP"));
              EXPECT_FALSE(n.has("PCB/RESCUE.LOG"));
              EXPECT_TRUE(bytesAgree(n.get("UP/A.ZIP"), partialBytes(70000)));
@@ -78,7 +78,7 @@ TEST_P(DosImageDrives, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
          },
          [&](Node& n) {
              EXPECT_EQ(n.get("FULL.RC"), "101\r\n"); 
-             EXPECT_EQ(n.get("FULL.OUT").substr(0, 26), "Runtime error 101 at 0004:");
+             EXPECT_TRUE(startsWith(n.get("FULL.OUT"), reportStart(101, operationWrite, "C:\\PCB\\RESCUE.LOG")));
              EXPECT_EQ(n.get("NEXT.RC"), "0\r\n");
              const std::string records = n.get("PCB/RESCUE.LOG"), first = Node::record("A.ZIP", 900);
              const std::string next = Node::record("A.ZIP", 900, "HANDOFF 2");
@@ -101,7 +101,7 @@ TEST_P(DosImageDrives, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
          [&](Node& n) {
              DosOutcome outcome = outcomeIn(n.dir.path);
              EXPECT_EQ(outcome.exitCode, 101);
-             EXPECT_EQ(outcome.out.substr(0, 26), "Runtime error 101 at 0004:");
+             EXPECT_TRUE(startsWith(outcome.out, reportStart(101, operationWrite, "KRV_5FAA.TMP")));
              EXPECT_TRUE(bytesAgree(n.get("LIST.TXT"), list));
          }},
         // A full disk in the copy back (lone LFs: the kept lines, each
@@ -116,7 +116,7 @@ TEST_P(DosImageDrives, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
          },
          [&](Node& n) {
              EXPECT_EQ(n.get("FULL.RC"), "101\r\n");
-             EXPECT_EQ(n.get("FULL.OUT").substr(0, 26), "Runtime error 101 at 0004:");
+             EXPECT_TRUE(startsWith(n.get("FULL.OUT"), reportStart(101, operationWrite, "LIST.TXT")));
              EXPECT_EQ(n.get("RERUN.RC"), "0\r\n");
              EXPECT_TRUE(bytesAgree(n.get("LIST.TXT"), expectedAfterDrop(lfList, "OLD")));
              EXPECT_FALSE(n.has(temporaryName));
@@ -146,7 +146,7 @@ TEST_P(DosImageDrives, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
              job.dosBox.imageFreeBytes = 20 * 1024;
          },
          [](Node& n) {
-             EXPECT_EQ(n.get("REPORT.TXT").substr(0, 26), "Runtime error 101 at 0004:");
+             EXPECT_TRUE(startsWith(n.get("REPORT.TXT"), reportStart(101, operationWrite, "C:\\RESUME\\A.ZIP")));
              EXPECT_EQ(n.get("RC.TXT"), "101\r\n");
              EXPECT_FALSE(n.has("RESUME/A.ZIP"));
              EXPECT_TRUE(bytesAgree(n.get("UP/A.ZIP"), partialBytes(70000)));
@@ -155,7 +155,7 @@ TEST_P(DosImageDrives, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
         {"a full disk under linedrop's temporary file, the report into a new file there",
          linedropOnAFullDisk,
          [&](Node& n) {
-             EXPECT_EQ(n.get("REPORT.TXT").substr(0, 26), "Runtime error 101 at 0004:");
+             EXPECT_TRUE(startsWith(n.get("REPORT.TXT"), reportStart(101, operationWrite, "KRV_5FAA.TMP")));
              EXPECT_EQ(n.get("RC.TXT"), "101\r\n");
              EXPECT_TRUE(bytesAgree(n.get("LIST.TXT"), list));
          },
@@ -232,7 +232,8 @@ TEST_P(DosDirectories, EveryByteOfANameWorksOrIsPathNotFound) {
     for (size_t i = 0; i < forbidden.size(); ++i) {
         SCOPED_TRACE(static_cast<int>(forbidden[i]));
         EXPECT_EQ(node.get("F" + std::to_string(i) + ".RC"), "3\r\n");
-        EXPECT_EQ(node.get("F" + std::to_string(i) + ".OUT"), report(3, upresumeStep::openPartial));
+        EXPECT_EQ(node.get("F" + std::to_string(i) + ".OUT"),
+                  report(3, upresumeStep::openPartial, shownName("C:\\UP\\A" + std::string(1, forbidden[i]) + ".ZIP")));
     }
 }
 
@@ -248,10 +249,11 @@ TEST_P(DosDirectories, DevicesAreNeitherUploadsNorTargets) {
         std::string out;
         bool needsDriver;
     } rows[] = {
-        {"linedrop on NUL", "D:\\LINEDROP.COM NUL X", 5, report(5, linedropStep::testTargetForADevice), false},
-        {"linedrop on a driver's device", "D:\\LINEDROP.COM EMMXXXX0 A", 5, report(5, linedropStep::testTargetForADevice), true},
+        {"linedrop on NUL", "D:\\LINEDROP.COM NUL X", 5, report(5, linedropStep::testTargetForADevice, "NUL"), false},
+        {"linedrop on a driver's device", "D:\\LINEDROP.COM EMMXXXX0 A", 5,
+         report(5, linedropStep::testTargetForADevice, "EMMXXXX0"), true},
         {"a config file that is a driver's device", "D:\\UPRESUME.COM EMMXXXX0", 8,
-         "Runtime error 008 at 0003:0002.\r\n", true},
+         "File: EMMXXXX0\r\nRuntime error 008 at 0003:0002.\r\n", true},
         {"an upload that is a driver's device", "D:\\UPRESUME.COM NODE1.CFG", 0, "", true},
     };
     std::vector<Node> nodes(std::size(rows));

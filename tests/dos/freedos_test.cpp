@@ -116,14 +116,15 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.writeProtected = true;
          },
-         "D:\\UPRESUME.COM NODE1.CFG", 150, "Runtime error 150 at 0002:0015.\r\n", noRescue},
+         "D:\\UPRESUME.COM NODE1.CFG", 150, "File: B:\\A.ZIP\r\nRuntime error 150 at 0002:0015.\r\n", noRescue},
         {"write-protected disk under the record file",
          [](Node& node, FreeDosJob& job) {
              recordsOnFloppy(node, job);
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.writeProtected = true;
          },
-         "D:\\UPRESUME.COM NODE1.CFG", 150, "Runtime error 150 at 0007:0024.\r\n", recordsUnchanged},
+         "D:\\UPRESUME.COM NODE1.CFG", 150, "File: B:\\RESCUE.LOG\r\nRuntime error 150 at 0007:0024.\r\n",
+         recordsUnchanged},
         {"write-protected disk under linedrop's target",
          [&](Node& node, FreeDosJob& job) {
              writeFile(job.floppy.directory + "/LIST.TXT", list);
@@ -131,14 +132,14 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.writeProtected = true;
              (void)node;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 150, "Runtime error 150 at 0006:0029.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 150, "File: B:\\LIST.TXT\r\nRuntime error 150 at 0006:0029.\r\n",
          keptLinesSurvive(list, true)},
         {"a drive with no disk",
          [](Node& node, FreeDosJob& job) {
              resumeOnFloppy(node);
              job.floppy.kind = FreeDosFloppy::noDisk;
          },
-         "D:\\UPRESUME.COM NODE1.CFG", 162, "Runtime error 162 at 0002:0015.\r\n",
+         "D:\\UPRESUME.COM NODE1.CFG", 162, "File: B:\\A.ZIP\r\nRuntime error 162 at 0002:0015.\r\n",
          [](const Node& node, const TempDir&) { EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "EARLIER\r\n"); }},
         {"a disk failing in the middle of the copy",
          [](Node& node, FreeDosJob& job) {
@@ -146,14 +147,14 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.failingSectors = {12 + 2 * 20};  // the copy's 21st KiB
          },
-         "D:\\UPRESUME.COM NODE1.CFG", 162, "Runtime error 162 at 0004:002B.\r\n", noRescue},
+         "D:\\UPRESUME.COM NODE1.CFG", 162, "File: B:\\A.ZIP\r\nRuntime error 162 at 0004:002B.\r\n", noRescue},
         {"a disk failing in the middle of linedrop's rewrite",
          [&](Node&, FreeDosJob& job) {
              writeFile(job.floppy.directory + "/LIST.TXT", list);
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.failingSectors = {12 + 2 * 20};
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 162, "Runtime error 162 at 0004:0031.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 162, "File: B:\\LIST.TXT\r\nRuntime error 162 at 0004:0031.\r\n",
          keptLinesSurvive(list, false)},
         // The copy stops at its failing write, still open; its close at the
         // program's end writes its FAT sectors, which fail too, while the
@@ -164,14 +165,14 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.failingSectors = {12 + 2 * 20, 1, 3};  // the 21st KiB, the two FATs' first sectors
          },
-         "D:\\UPRESUME.COM NODE1.CFG", 162, "Runtime error 162 at 0004:002B.\r\n", noRescue},
+         "D:\\UPRESUME.COM NODE1.CFG", 162, "File: B:\\A.ZIP\r\nRuntime error 162 at 0004:002B.\r\n", noRescue},
         {"a full disk under the copy",
          [](Node& node, FreeDosJob& job) {
              resumeOnFloppy(node);
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.freeBytes = 20 * 1024;
          },
-         "D:\\UPRESUME.COM NODE1.CFG", 101, "Runtime error 101 at 0004:002B.\r\n", noRescue},
+         "D:\\UPRESUME.COM NODE1.CFG", 101, "File: B:\\A.ZIP\r\nRuntime error 101 at 0004:002B.\r\n", noRescue},
         {"a full disk under the record file",
          [](Node& node, FreeDosJob& job) {
              recordsOnFloppy(node, job);
@@ -179,7 +180,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.freeBytes = 0;
              writeFile(job.floppy.directory + "/RESCUE.LOG", std::string(1024, 'r'));  // one whole cluster
          },
-         "D:\\UPRESUME.COM NODE1.CFG", 101, "Runtime error 101 at 0004:0022.\r\n",
+         "D:\\UPRESUME.COM NODE1.CFG", 101, "File: B:\\RESCUE.LOG\r\nRuntime error 101 at 0004:0022.\r\n",
          [](const Node& node, const TempDir& floppy) {
              EXPECT_TRUE(bytesAgree(node.get("RESUME/A.ZIP"), partialBytes(900)));
              EXPECT_EQ(readFile(floppy.file("RESCUE.LOG")), std::string(1024, 'r'));
@@ -191,7 +192,8 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.freeBytes = 8 * 1024;
              job.job.batch.push_back("B:");  // KRV_COOL.TMP goes to the current directory
          },
-         "D:\\LINEDROP.COM C:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:000B.\r\n",
+         // The file the kept lines are written to: C:\LIST.TXT's staging name.
+         "D:\\LINEDROP.COM C:\\LIST.TXT OLD", 101, "File: KRV_A1B1.TMP\r\nRuntime error 101 at 0004:000B.\r\n",
          [&](const Node& node, const TempDir&) { EXPECT_TRUE(bytesAgree(node.get("LIST.TXT"), list)); }},
         {"a full disk under linedrop's target",
          [&](Node&, FreeDosJob& job) {
@@ -199,7 +201,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.freeBytes = 0;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "Runtime error 101 at 0004:003D.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "File: B:\\LIST.TXT\r\nRuntime error 101 at 0004:003D.\r\n",
          keptLinesSurvive(list, false)},
     };
     runRows(rows);

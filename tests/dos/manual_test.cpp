@@ -2,12 +2,16 @@
 // against the reports the programs give, and the shipped batch files
 // unattended (its INSTALL section runs in board_test.cpp).
 #include <gtest/gtest.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <regex>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 #include "../../common/filelock.h"
 #include "bytesagree.h"
@@ -25,80 +29,140 @@ bool runsTheReleaseOnADirectory(const Tier& tier) { return runsTheRelease(tier) 
 DOS_TIER_SUITE(DosManual, runsTheReleaseOnDosBoxOrFreeDos);
 DOS_TIER_SUITE(DosShippedBatches, runsTheReleaseOnADirectory);
 
-// The reports that the manual's TROUBLESHOOTING table names, each as
-// "NNN at KKKK:CCCC" with the program whose part of the table it stands in
-// ("002 or 005 at ..." is two); CCCC is "...." where the row gives no
-// count (how far a run has come then depends on its files).
-using TableReports = std::vector<std::pair<std::string, std::string>>;
-TableReports troubleshootingReports(const std::string& manual) {
+// The rows of the manual's TROUBLESHOOTING table, each keyed as the table
+// keys it: the program whose part it stands in, the report's error number
+// and kind of operation ("002 at 0001"), and the file the report names, as
+// the table writes it ("the config file").
+using TableRow = std::tuple<std::string, std::string, std::string>;
+std::set<TableRow> troubleshootingRows(const std::string& manual) {
     size_t start = manual.find("\r\nTROUBLESHOOTING\r\n");
     size_t end = manual.find("\r\n  Both programs:");
-    TableReports reports;
-    if (start == std::string::npos || end == std::string::npos) return reports;
-    const std::regex row("    ([0-9]{3})(?: or ([0-9]{3}))? at ([0-9A-F]{4}:(?:[0-9A-F]{4}|\\.{4})) .*");
+    std::set<TableRow> rows;
+    if (start == std::string::npos || end == std::string::npos) return rows;
+    const std::regex row("    ([0-9]{3} at [0-9A-F]{4}), (.+)");
     std::string program;
     std::istringstream lines(manual.substr(start, end - start));
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.rfind("  UPRESUME ", 0) == 0) program = "UPRESUME";
+        if (line.rfind("  UPRESUME", 0) == 0) program = "UPRESUME";
         if (line.rfind("  LINEDROP ", 0) == 0) program = "LINEDROP";
         std::smatch match;
-        if (!std::regex_match(line, match, row)) continue;
-        for (int number : {1, 2}) {
-            if (match[number].matched) reports.push_back({program, match[number].str() + " at " + match[3].str()});
-        }
+        if (std::regex_match(line, match, row)) rows.insert({program, match[1].str(), match[2].str()});
     }
-    return reports;
+    return rows;
 }
 
-// Those of the release's manual, either the rows with a count or those without.
-TableReports troubleshootingReportsOfTheRelease(bool withACount) {
+std::set<TableRow> troubleshootingRowsOfTheRelease() {
     TempDir unpacked;
     EXPECT_EQ(system(("unzip -q " RELEASE_ZIP " UPRESUME.DOC -d " + unpacked.path).c_str()), 0);
-    TableReports reports = troubleshootingReports(readFile(unpacked.file("UPRESUME.DOC")));
-    auto other = [&](const auto& row) { return (row.second.find("....") == std::string::npos) != withACount; };
-    reports.erase(std::remove_if(reports.begin(), reports.end(), other), reports.end());
-    return reports;
+    return troubleshootingRows(readFile(unpacked.file("UPRESUME.DOC")));
 }
 
-// The rows of the TROUBLESHOOTING table without a count: the kind of file
-// operation each names is the one the program reports, and each report
-// of these causes stands in the table. The programs' own code decides the
-// kind, the same on every build: the Linux build makes each cause with its
-// fault seam (a lock held past the minute, a disk that fills, a
+// A cause of a row: the row's key, the name the report gives the file, and
+// how the cause is made. The causes that real files make run on DOS, on a
+// node like the sample's for UPRESUME (one finished upload, then a broken
+// one) and a small LIST.TXT for LINEDROP; the rest are made on Linux with
+// the fault seam (a lock held past the minute, a disk that fills, a
 // KRV_hhhh.TMP that another run made a moment before).
-TEST(Manual, TheTroubleshootingRowsWithoutACountNameTheOperationReported) {
-    struct Cause {
-        const char* name;
-        const char* program;
-        std::string fault;
-    };
+struct TableCase {
+    std::string name;
+    TableRow row;
+    std::string named;  // the report's "File:" line
+    std::function<void(Node&)> prepare;
+    std::string args;
+    std::string fault = "";       // the Linux build's, for a cause no real file makes
+    std::string onDosBox = "";    // where DOSBox answers otherwise, as the table says
+    bool asNobody = false;        // a read-only file: DOSBox runs as nobody
+    bool realKernelOnly = false;
+};
+
+std::vector<TableCase> tableCases() {
+    auto sample = [](Node& n) { n.log({n.broken("DONE.ZIP", 4000, -1, 'Z'), n.broken("GAME.ZIP", 900)}); };
+    auto list = [](Node& n) { n.put("LIST.TXT", "a\r\nx\r\n"); };
     const std::string heldPastTheBound = "lock:" + std::to_string(lockAttempts) + ":held";
-    const Cause causes[] = {
-        {"the record file held past the bound", "UPRESUME", heldPastTheBound},
-        {"a full disk under the copy", "UPRESUME", "write:1:short"},
-        {"the file held past the bound", "LINEDROP", heldPastTheBound},
-        {"KRV_hhhh.TMP made by another run", "LINEDROP", "create:1:80"},
-        {"a full disk under the kept lines", "LINEDROP", "write:1:short"},
+    const std::string partial = "a partial upload", copy = "a copy in the resume directory";
+    const std::string pcboardSysName = "C:\\PCB\\PCBOARD.SYS", gameZip = "C:\\UP\\GAME.ZIP";
+    const std::string gameZipCopy = "C:\\RESUME\\GAME.ZIP";
+    const std::string records = "C:\\PCB\\RESCUE.LOG", staging = "KRV_5FAA.TMP";  // LIST.TXT's staging name
+    const std::string config = "NODE1.CFG", target = "LIST.TXT x";
+    auto up = [](const char* report, const std::string& file) { return TableRow{"UPRESUME", report, file}; };
+    auto drop = [](const char* report, const std::string& file) { return TableRow{"LINEDROP", report, file}; };
+    return {
+        {"no config file", up("002 at 0001", "the config file"), "NOSUCH.CFG", sample, "NOSUCH.CFG"},
+        {"no hand-off file", up("002 at 0001", "the hand-off file"), "C:\\PCB\\CONFKRV.1",
+         [&](Node& n) { sample(n); std::remove(n.path("PCB/CONFKRV.1").c_str()); }, config},
+        {"no PCBOARD.SYS", up("002 at 0001", "PCBOARD.SYS"), pcboardSysName,
+         [&](Node& n) { sample(n); std::remove(n.path("PCB/PCBOARD.SYS").c_str()); }, config},
+        {"a read-only PCBOARD.SYS", up("005 at 0001", "PCBOARD.SYS"), pcboardSysName,
+         [&](Node& n) { sample(n); n.readOnly("PCB/PCBOARD.SYS"); }, config, "", "", true},
+        {"a short PCBOARD.SYS", up("100 at 0003", "PCBOARD.SYS"), pcboardSysName,
+         [&](Node& n) { sample(n); n.put("PCB/PCBOARD.SYS", pcboardSys("JOHN DOE                 ", 100)); }, config},
+        {"an earlier session's entry: its partial upload deleted", up("002 at 0001", partial), gameZip,
+         [&](Node& n) { sample(n); std::remove(n.path("UP/GAME.ZIP").c_str()); }, config},
+        {"a partial upload in no directory", up("003 at 0001", partial), "C:\\NOWHERE\\GAME.ZIP",
+         [&](Node& n) { n.log({dszEntry('E', 900, "C:\\NOWHERE\\GAME.ZIP")}); }, config},
+        {"a read-only partial upload", up("005 at 0001", partial), gameZip,
+         [&](Node& n) { sample(n); n.readOnly("UP/GAME.ZIP"); }, config, "", "", true},
+        {"no resume directory", up("003 at 0002", copy), gameZipCopy,
+         [&](Node& n) { sample(n); rmdir(n.path("RESUME").c_str()); }, config},
+        {"a read-only file in the resume directory", up("005 at 0002", copy), gameZipCopy,
+         [&](Node& n) { sample(n); n.put("RESUME/GAME.ZIP", "old"); n.readOnly("RESUME/GAME.ZIP"); }, config, "",
+         "002 at 0002", true},
+        {"no directory for the record file", up("003 at 0002", "the record file"), "C:\\NOSUCH\\RESCUE.LOG",
+         [&](Node& n) { sample(n); n.configure("C:\\RESUME\\", "C:\\NOSUCH\\RESCUE.LOG"); }, config},
+        {"a read-only record file", up("005 at 0001", "the record file"), records,
+         [&](Node& n) { sample(n); n.put("PCB/RESCUE.LOG", "EARLIER\r\n"); n.readOnly("PCB/RESCUE.LOG"); }, config,
+         "", "", true},
+        {"the record file held past the bound", up("033 at 000A", "the record file"), records, sample, config,
+         heldPastTheBound},
+        {"a full disk under the copy", up("101 at 0004", copy), gameZipCopy, sample,
+         config, "write:1:short"},
+        {"a full disk under the record", up("101 at 0004", "the record file"), records, sample, config,
+         "write:2:short"},
+
+        {"no file to rewrite", drop("002 at 0001", "the file named"), "NOSUCH.TXT", list, "NOSUCH.TXT x"},
+        {"a device", drop("005 at 0009", "the file named"), "NUL", list, "NUL x"},
+        {"KRV_COOL.TMP named", drop("005 at 0002", "the file named"), "KRV_COOL.TMP",
+         [&](Node& n) { n.put("KRV_COOL.TMP", "a\r\n"); }, "KRV_COOL.TMP x"},
+        {"the file held past the bound", drop("033 at 000A", "the file named"), "LIST.TXT", list, target,
+         heldPastTheBound},
+        {"another file's kept lines", drop("080 at 0002", "KRV_COOL.TMP"), "KRV_COOL.TMP",
+         [&](Node& n) { list(n); n.put("KRV_COOL.TMP", temporaryFor("b\r\n", "B.TXT")); }, target},
+        {"KRV_hhhh.TMP made by another run", drop("080 at 0002", "KRV_hhhh.TMP"), staging, list, target,
+         "create:1:80"},
+        {"a read-only file", drop("005 at 0001", "the file named"), "LIST.TXT",
+         [&](Node& n) { list(n); n.readOnly("LIST.TXT"); }, target, "", "", true},
+        {"a full disk under the kept lines", drop("101 at 0004", "KRV_hhhh.TMP"), staging, list, target,
+         "write:1:short"},
+        {"a full disk in the copy back", drop("101 at 0004", "the file named"), "LIST.TXT", list, target,
+         "write:3:short"},
     };
-    TableReports made;
-    for (const Cause& cause : causes) {
+}
+
+// The report of a row: its file named, then the report, with any count.
+std::regex reportOfRow(const std::string& named, const std::string& report) {
+    std::string file;
+    for (char c : named) file += (strchr("\\^$.|?*+()[]{}", c) != nullptr ? "\\" : "") + std::string(1, c);
+    return std::regex("(.*\r\n)?File: " + file + "\r\nRuntime error " + report + ":[0-9A-F]{4}\\.\r\n");
+}
+
+// The table holds a row for each cause here, and no other; the causes
+// that only the fault seam makes give the table's reports on Linux.
+TEST(Manual, TheTroubleshootingTableHoldsTheRowsOfItsCauses) {
+    std::set<TableRow> ofTheCauses;
+    for (const TableCase& cause : tableCases()) {
+        ofTheCauses.insert(cause.row);
+        if (cause.fault.empty()) continue;
         SCOPED_TRACE(cause.name);
         Node node;
-        node.log({node.broken("A.ZIP", 900)});
-        node.put("LIST.TXT", "a\r\nx\r\n");
-        const bool upresume = std::string(cause.program) == "UPRESUME";
-        RunResult result = upresume ? node.run(UPRESUME_FAULTS_PATH, {"NODE1.CFG"}, cause.fault)
-                                    : node.run(LINEDROP_FAULTS_PATH, {"LIST.TXT", "x"}, cause.fault);
-        std::smatch report;
-        ASSERT_TRUE(std::regex_search(result.out, report, std::regex("Runtime error ([0-9]{3} at [0-9A-F]{4}:)"))) << result.out;
-        made.push_back({cause.program, report[1].str() + "...."});
+        cause.prepare(node);
+        const bool upresume = std::get<0>(cause.row) == "UPRESUME";
+        std::istringstream words(cause.args);
+        std::vector<std::string> args{std::istream_iterator<std::string>(words), {}};
+        RunResult result = node.run(upresume ? UPRESUME_FAULTS_PATH : LINEDROP_FAULTS_PATH, args, cause.fault);
+        EXPECT_TRUE(std::regex_match(result.out, reportOfRow(cause.named, std::get<1>(cause.row)))) << result.out;
     }
-    TableReports inTheTable = troubleshootingReportsOfTheRelease(false);
-    ASSERT_FALSE(inTheTable.empty()) << "no rows without a count in the TROUBLESHOOTING table";
-    std::sort(made.begin(), made.end());
-    std::sort(inTheTable.begin(), inTheTable.end());
-    EXPECT_EQ(made, inTheTable);
+    EXPECT_EQ(troubleshootingRowsOfTheRelease(), ofTheCauses);
 }
 
 // The manual's Contents line names every section, in order: each heading
@@ -124,84 +188,28 @@ TEST(Manual, TheContentsLineNamesEverySection) {
     EXPECT_EQ(listed, headings);
 }
 
-// Every report of the manual's TROUBLESHOOTING table, made on DOS as the
-// row's cause says, is the report the program really gives; and every
-// report here stands in the table. A node like the sample's for UPRESUME
-// (one finished upload, then a broken one), a small LIST.TXT for LINEDROP.
+// Every cause of the manual's TROUBLESHOOTING table that real files make,
+// made on DOS, gives the report its row keys.
 TEST_P(DosManual, TheTroubleshootingTableGivesTheRealReports) {
-    struct TableCase {
-        std::string name;
-        std::string program;
-        std::string report;  // as the table gives it
-        std::function<void(Node&)> prepare;
-        std::string args = "NODE1.CFG";
-        std::string onDosBox = "";  // where DOSBox answers otherwise, as the table says
-        bool asNobody = false;      // a read-only file: DOSBox runs as nobody
-        bool realKernelOnly = false;
-    };
-    auto sample = [](Node& n) { n.log({n.broken("DONE.ZIP", 4000, -1, 'Z'), n.broken("GAME.ZIP", 900)}); };
-    auto list = [](Node& n) { n.put("LIST.TXT", "a\r\nx\r\n"); };
-    std::vector<TableCase> cases = {
-        {"no config file", "UPRESUME", reportText(2, upresumeStep::openConfig), sample, "NOSUCH.CFG"},
-        {"no hand-off file", "UPRESUME", reportText(2, upresumeStep::openHandoff),
-         [&](Node& n) { sample(n); std::remove(n.path("PCB/CONFKRV.1").c_str()); }},
-        {"no PCBOARD.SYS", "UPRESUME", reportText(2, upresumeStep::openPcboardSys),
-         [&](Node& n) { sample(n); std::remove(n.path("PCB/PCBOARD.SYS").c_str()); }},
-        {"a read-only PCBOARD.SYS", "UPRESUME", reportText(5, upresumeStep::openPcboardSys),
-         [&](Node& n) { sample(n); n.readOnly("PCB/PCBOARD.SYS"); }, "NODE1.CFG", "", true},
-        {"a short PCBOARD.SYS", "UPRESUME", reportText(100, upresumeStep::readCallerName),
-         [&](Node& n) { sample(n); n.put("PCB/PCBOARD.SYS", pcboardSys("JOHN DOE                 ", 100)); }},
-        {"an earlier session's entry: its partial upload deleted", "UPRESUME", reportText(2, upresumeStep::openPartial),
-         [&](Node& n) { sample(n); std::remove(n.path("UP/GAME.ZIP").c_str()); }},
-        {"a read-only partial upload", "UPRESUME", reportText(5, upresumeStep::openPartial),
-         [&](Node& n) { sample(n); n.readOnly("UP/GAME.ZIP"); }, "NODE1.CFG", "", true},
-        {"no resume directory", "UPRESUME", reportText(3, upresumeStep::createCopy),
-         [&](Node& n) { sample(n); rmdir(n.path("RESUME").c_str()); }},
-        {"a read-only file in the resume directory", "UPRESUME", reportText(5, upresumeStep::createCopy),
-         [&](Node& n) { sample(n); n.put("RESUME/GAME.ZIP", "old"); n.readOnly("RESUME/GAME.ZIP"); }, "NODE1.CFG",
-         reportText(2, upresumeStep::createCopy), true},
-        {"no directory for the record file", "UPRESUME", reportText(3, upresumeStep::createRecordFile),
-         [&](Node& n) { sample(n); n.configure("C:\\RESUME\\", "C:\\NOSUCH\\RESCUE.LOG"); }},
-        {"a read-only record file", "UPRESUME", reportText(5, upresumeStep::openRecordFile),
-         [&](Node& n) { sample(n); n.put("PCB/RESCUE.LOG", "EARLIER\r\n"); n.readOnly("PCB/RESCUE.LOG"); },
-         "NODE1.CFG", "", true},
-        {"no file to rewrite", "LINEDROP", reportText(2, linedropStep::openTarget), list, "NOSUCH.TXT x"},
-        {"a device", "LINEDROP", reportText(5, linedropStep::testTargetForADevice), list, "NUL x"},
-        {"KRV_COOL.TMP named", "LINEDROP", reportText(5, linedropStep::refuseATemporaryName),
-         [&](Node& n) { n.put("KRV_COOL.TMP", "a\r\n"); }, "KRV_COOL.TMP x"},
-        {"another file's kept lines", "LINEDROP", reportText(80, linedropStep::refuseALeftover),
-         [&](Node& n) { list(n); n.put("KRV_COOL.TMP", temporaryFor("b\r\n", "B.TXT")); }, "LIST.TXT x"},
-        {"a read-only file", "LINEDROP", reportText(5, linedropStep::openTargetToRewrite),
-         [&](Node& n) { list(n); n.readOnly("LIST.TXT"); }, "LIST.TXT x", "", true},
-    };
-    const TableReports inTheTable = troubleshootingReportsOfTheRelease(true);
-    ASSERT_FALSE(inTheTable.empty()) << "no reports found in the TROUBLESHOOTING table";
-    for (const auto& [program, report] : inTheTable) {
-        bool made = std::any_of(cases.begin(), cases.end(),
-                                [&](const TableCase& c) { return c.program == program && c.report == report; });
-        EXPECT_TRUE(made) << program << " " << report << ": a row of the table no case here makes";
-    }
-    for (const auto& c : cases) {
-        bool listed = std::find(inTheTable.begin(), inTheTable.end(), std::make_pair(c.program, c.report)) != inTheTable.end();
-        EXPECT_TRUE(listed) << c.program << " " << c.report << " (" << c.name << ") is not in the table";
-    }
+    std::vector<TableCase> cases = tableCases();
+    cases.erase(std::remove_if(cases.begin(), cases.end(), [](const TableCase& c) { return !c.fault.empty(); }),
+                cases.end());
     keepRunnable(cases);
     std::vector<Node> nodes(cases.size());
     std::vector<DosJob> jobs;
     for (size_t i = 0; i < cases.size(); ++i) {
         cases[i].prepare(nodes[i]);
         std::vector<std::string> batch = nodes[i].environmentBatch();
-        for (const auto& line : dosCommand("D:\\" + cases[i].program + ".COM " + cases[i].args)) batch.push_back(line);
+        const std::string command = "D:\\" + std::get<0>(cases[i].row) + ".COM " + cases[i].args;
+        for (const auto& line : dosCommand(command)) batch.push_back(line);
         jobs.push_back({nodes[i].dir.path, batch, {cases[i].asNobody}});
     }
     ASSERT_TRUE(run(jobs));
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
-        const std::string& report = onDosBox() && !cases[i].onDosBox.empty() ? cases[i].onDosBox : cases[i].report;
+        const std::string& report = onDosBox() && !cases[i].onDosBox.empty() ? cases[i].onDosBox : std::get<1>(cases[i].row);
         DosOutcome outcome = outcomeIn(nodes[i].dir.path);
-        const std::string line = "Runtime error " + report + ".\r\n";
-        EXPECT_TRUE(outcome.out.size() >= line.size() && outcome.out.compare(outcome.out.size() - line.size(), line.size(), line) == 0)
-            << outcome.out;
+        EXPECT_TRUE(std::regex_match(outcome.out, reportOfRow(cases[i].named, report))) << outcome.out;
         EXPECT_EQ(outcome.exitCode, std::stoi(report.substr(0, 3)));
     }
 }
@@ -240,11 +248,11 @@ TEST_P(DosShippedBatches, TheShippedBatchesLogWhatFails) {
     ASSERT_TRUE(run(jobs));
 
     EXPECT_EQ(readFile(c.file("PCB/UPRESUME.1")),
-              "Runtime error 003 at 0002:0015.\r\nA file error: the report above tells which (UPRESUME.DOC)\r\n"
+              "File: C:\\RESUME\\1\\GAME.ZIP\r\nRuntime error 003 at 0002:0015.\r\nA file error: the report above tells which (UPRESUME.DOC)\r\n"
               "Exit code 1: no DSZ log (check PCBDRIVE, PCBDIR, DSZLOG) or no config file named\r\n");
     EXPECT_TRUE(bytesAgree(readFile(c.file("UP/GAME.ZIP")), partialBytes(900)));
     EXPECT_EQ(readFile(c.file("PCB/NIGHTLY.LOG")),
-              "Runtime error 002 at 0001:0001.\r\nLINEDROP failed (the report above tells why): no later one ran\r\n"
+              "File: C:\\PCB\\FILES.BBS\r\nRuntime error 002 at 0001:0001.\r\nLINEDROP failed (the report above tells why): no later one ran\r\n"
               "KRV_COOL.TMP stands in C:\\PCB: no LINEDROP ran (UPRESUME.DOC)\r\n");
     EXPECT_EQ(readFile(c.file("PCB/FILES.KPT")), files);  // beside KRV_COOL.TMP, untouched
     EXPECT_EQ(readFile(c.file("PCB/FILES.BBS")), "A.ZIP  keep\r\n");

@@ -27,7 +27,7 @@ TEST_P(DosSharing, TheLockPathUnderAShareStandIn) {
     heldPastTheBound.log({heldPastTheBound.broken("A.ZIP", 900)});
     const std::string boundReport =
         heldPastTheBound.run(UPRESUME_FAULTS_PATH, {"NODE1.CFG"}, "lock:" + std::to_string(lockAttempts) + ":held").out;
-    ASSERT_EQ(boundReport.substr(0, 26), "Runtime error 033 at 000A:");
+    ASSERT_EQ(boundReport.substr(0, 51), "File: C:\\PCB\\RESCUE.LOG\r\nRuntime error 033 at 000A:");
     const unsigned dosLockAttempts = 1092;  // a minute of BIOS timer ticks
     struct Row {
         const char* name;
@@ -44,7 +44,7 @@ TEST_P(DosSharing, TheLockPathUnderAShareStandIn) {
         {"linedrop's rewrite", "0", true, nullptr, 0, "", 1},
         {"linedrop stopped by its report after the lock (error 80)", "0", true,
          [](Node& n) { n.put(temporaryName, temporaryFor("z\r\n", "B.TXT")); }, 80,
-         "KRV_COOL.TMP holds the kept lines of B.TXT\r\n" + report(80, linedropStep::refuseALeftover), 1},
+         "KRV_COOL.TMP holds the kept lines of B.TXT\r\n" + report(80, linedropStep::refuseALeftover, temporaryName), 1},
     };
     std::vector<Node> nodes(std::size(rows));
     std::vector<DosJob> jobs;

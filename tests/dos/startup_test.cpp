@@ -61,7 +61,7 @@ TEST_P(DosProbes, PremisesOfTheBuildHold) {
 
 TEST_P(DosProbes, CriticalErrorFailsTheCallWithoutAsking) {
     DosOutcome outcome = runAlone("D:\\CRITICAL.COM");
-    EXPECT_EQ(outcome.out, "Runtime error 002 at 0001:0001.\r\n");
+    EXPECT_EQ(outcome.out, "File: NOFILE.XYZ\r\nRuntime error 002 at 0001:0001.\r\n");
     EXPECT_EQ(outcome.exitCode, 2);
 }
 
@@ -239,7 +239,7 @@ TEST(DosVersion, BelowThreeOneTheProgramsStopWith254) {
                               {{"ver set 3 9"}, "D:\\LINEDROP.COM LIST.TXT x", 254, needsThreeOne},
                               {{"ver set 3 9"}, "D:\\UPRESUME.COM NODE1.CFG", 254, needsThreeOne},
                               {{"ver set 3 10"}, "D:\\LINEDROP.COM LIST.TXT x", 0, ""},
-                              {{"ver set 3 10"}, "D:\\UPRESUME.COM NODE1.CFG", 2, report(2, upresumeStep::openConfig)}},
+                              {{"ver set 3 10"}, "D:\\UPRESUME.COM NODE1.CFG", 2, report(2, upresumeStep::openConfig, "NODE1.CFG")}},
                              [&](std::vector<DosJob>& jobs) { return runInDosBox(jobs, programs.dir.path); });
     }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <regex>
+
 #include "../../common/filelock.h"
 #include "../../common/textfile.h"
 #include "bytesagree.h"
@@ -20,6 +22,14 @@ std::string reportOf(int error) {
 }
 
 const std::string program = LINEDROP_FAULTS_PATH;
+const std::string staging = "KRV_5FAA.TMP";  // list.txt's own staging name
+
+// A whole report on one of the run's three files, of the error number.
+bool isReportOf(int error, const std::string& out) {
+    const std::regex report("File: (list\\.txt|KRV_COOL\\.TMP|" + staging.substr(0, 8) + "\\.TMP)\r\n" + reportOf(error) +
+                            " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+    return std::regex_match(out, report);
+}
 
 // A file list of lines lines, every seventh to be dropped.
 std::string fileList(int lines) {
@@ -52,56 +62,58 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
     enum Temporary { nothingLeft, stagingLeft, uncommittedLeft, committedLeft };
     // Each row: the fault, the exit code, the step whose report it gives, and
     // what the target and the temporary files are afterwards.
+    const std::string listTxt = "list.txt";
     struct Row {
         std::string fault;
         int exitCode;
         Step step;
+        const std::string& file;  // the one the report names
         Target target;
         Temporary temporary;
     } rows[] = {
-        {"open:1:4", 4, linedropStep::openTarget, targetUnchanged, nothingLeft},
-        {"open:2:4", 4, linedropStep::openTargetsLock, targetUnchanged, nothingLeft},
-        {"lock:" + std::to_string(lockAttempts) + ":held", 33, linedropStep::takeTargetsLock, targetUnchanged, nothingLeft},
-        {"open:3:5", 5, linedropStep::lookForALeftover, targetUnchanged, nothingLeft},
-        {"delete:1:5", 5, linedropStep::deleteAnOldStagingFile, targetUnchanged, nothingLeft},
-        {"create:1:150", 150, linedropStep::createStagingFile, targetUnchanged, nothingLeft},
-        {"read:1:154", 154, linedropStep::readTarget, targetUnchanged, nothingLeft},
-        {"close:1:162", 162, linedropStep::closeTargetAfterFilter, targetUnchanged, nothingLeft},
-        {"open:4:5", 5, linedropStep::openTargetToRewrite, targetUnchanged, nothingLeft},
-        {"write:1:short", 101, linedropStep::writeKeptLines, targetUnchanged, nothingLeft},
-        {"close:2:162", 162, linedropStep::closeStagingFile, targetUnchanged, stagingLeft},
-        {"rename:1:162", 162, linedropStep::renameStagingFile, targetUnchanged, stagingLeft},
-        {"open:5:4", 4, linedropStep::openToCommit, targetUnchanged, uncommittedLeft},
-        {"seek:1:162", 162, linedropStep::seekTemporaryEnd, targetUnchanged, uncommittedLeft},
-        {"open:6:4", 4, linedropStep::openToCheckTheTrailer, targetUnchanged, uncommittedLeft},
-        {"seek:2:162", 162, linedropStep::measureTheTemporaryFile, targetUnchanged, uncommittedLeft},
-        {"read:3:162", 162, linedropStep::readTheTrailer, targetUnchanged, uncommittedLeft},
-        {"close:3:162", 162, linedropStep::closeAfterTheCheck, targetUnchanged, uncommittedLeft},
-        {"write:2:162", 162, linedropStep::writeTheCommit, targetUnchanged, uncommittedLeft},
-        {"close:4:162", 162, linedropStep::bringTheCommitToTheDisk, targetUnchanged, committedLeft},
-        {"truncate:1:150", 150, linedropStep::emptyTarget, targetUnchanged, committedLeft},
-        {"seek:6:162", 162, linedropStep::findEmptiedTargetsSize, targetPartial, committedLeft},
+        {"open:1:4", 4, linedropStep::openTarget, listTxt, targetUnchanged, nothingLeft},
+        {"open:2:4", 4, linedropStep::openTargetsLock, listTxt, targetUnchanged, nothingLeft},
+        {"lock:" + std::to_string(lockAttempts) + ":held", 33, linedropStep::takeTargetsLock, listTxt, targetUnchanged, nothingLeft},
+        {"open:3:5", 5, linedropStep::lookForALeftover, temporaryName, targetUnchanged, nothingLeft},
+        {"delete:1:5", 5, linedropStep::deleteAnOldStagingFile, staging, targetUnchanged, nothingLeft},
+        {"create:1:150", 150, linedropStep::createStagingFile, staging, targetUnchanged, nothingLeft},
+        {"read:1:154", 154, linedropStep::readTarget, listTxt, targetUnchanged, nothingLeft},
+        {"close:1:162", 162, linedropStep::closeTargetAfterFilter, listTxt, targetUnchanged, nothingLeft},
+        {"open:4:5", 5, linedropStep::openTargetToRewrite, listTxt, targetUnchanged, nothingLeft},
+        {"write:1:short", 101, linedropStep::writeKeptLines, staging, targetUnchanged, nothingLeft},
+        {"close:2:162", 162, linedropStep::closeStagingFile, staging, targetUnchanged, stagingLeft},
+        {"rename:1:162", 162, linedropStep::renameStagingFile, staging, targetUnchanged, stagingLeft},
+        {"open:5:4", 4, linedropStep::openToCommit, temporaryName, targetUnchanged, uncommittedLeft},
+        {"seek:1:162", 162, linedropStep::seekTemporaryEnd, temporaryName, targetUnchanged, uncommittedLeft},
+        {"open:6:4", 4, linedropStep::openToCheckTheTrailer, temporaryName, targetUnchanged, uncommittedLeft},
+        {"seek:2:162", 162, linedropStep::measureTheTemporaryFile, temporaryName, targetUnchanged, uncommittedLeft},
+        {"read:3:162", 162, linedropStep::readTheTrailer, temporaryName, targetUnchanged, uncommittedLeft},
+        {"close:3:162", 162, linedropStep::closeAfterTheCheck, temporaryName, targetUnchanged, uncommittedLeft},
+        {"write:2:162", 162, linedropStep::writeTheCommit, temporaryName, targetUnchanged, uncommittedLeft},
+        {"close:4:162", 162, linedropStep::bringTheCommitToTheDisk, temporaryName, targetUnchanged, committedLeft},
+        {"truncate:1:150", 150, linedropStep::emptyTarget, listTxt, targetUnchanged, committedLeft},
+        {"seek:6:162", 162, linedropStep::findEmptiedTargetsSize, listTxt, targetPartial, committedLeft},
         // A drive that does not cut the target short (DOSBox's disk-image
         // drives) still sees it emptied: it is deleted and created anew.
-        {"truncate:1:uncut", 0, linedropStep::emptyTarget, targetComplete, nothingLeft},
-        {"close:5:162", 162, linedropStep::closeEmptiedTarget, targetPartial, committedLeft},
-        {"open:7:4", 4, linedropStep::openEmptiedTarget, targetPartial, committedLeft},
-        {"seek:7:162", 162, linedropStep::rewindTemporaryFile, targetPartial, committedLeft},
-        {"read:4:154", 154, linedropStep::readInTheCopyBack, targetPartial, committedLeft},
-        {"write:3:short", 101, linedropStep::writeInTheCopyBack, targetPartial, committedLeft},
-        {"close:6:160", 160, linedropStep::completeTarget, targetComplete, committedLeft},
-        {"close:7:162", 162, linedropStep::closeTemporaryAfterCopyBack, targetComplete, committedLeft},
-        {"delete:2:5", 5, linedropStep::deleteTemporaryFile, targetComplete, committedLeft},
-        {"unlock:1:6", 6, linedropStep::giveTheLockBack, targetComplete, nothingLeft},
-        {"seek:8:6", 6, linedropStep::rewindTheLocksHandle, targetComplete, nothingLeft},
-        {"close:8:6", 6, linedropStep::closeTheLocksHandle, targetComplete, nothingLeft},
+        {"truncate:1:uncut", 0, linedropStep::emptyTarget, listTxt, targetComplete, nothingLeft},
+        {"close:5:162", 162, linedropStep::closeEmptiedTarget, listTxt, targetPartial, committedLeft},
+        {"open:7:4", 4, linedropStep::openEmptiedTarget, listTxt, targetPartial, committedLeft},
+        {"seek:7:162", 162, linedropStep::rewindTemporaryFile, temporaryName, targetPartial, committedLeft},
+        {"read:4:154", 154, linedropStep::readInTheCopyBack, temporaryName, targetPartial, committedLeft},
+        {"write:3:short", 101, linedropStep::writeInTheCopyBack, listTxt, targetPartial, committedLeft},
+        {"close:6:160", 160, linedropStep::completeTarget, listTxt, targetComplete, committedLeft},
+        {"close:7:162", 162, linedropStep::closeTemporaryAfterCopyBack, temporaryName, targetComplete, committedLeft},
+        {"delete:2:5", 5, linedropStep::deleteTemporaryFile, temporaryName, targetComplete, committedLeft},
+        {"unlock:1:6", 6, linedropStep::giveTheLockBack, listTxt, targetComplete, nothingLeft},
+        {"seek:8:6", 6, linedropStep::rewindTheLocksHandle, listTxt, targetComplete, nothingLeft},
+        {"close:8:6", 6, linedropStep::closeTheLocksHandle, listTxt, targetComplete, nothingLeft},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fault);
         TempDir dir;
         DropOutcome outcome = runLinedrop(program, dir, before, {"list.txt", "OLD"}, row.fault);
         EXPECT_EQ(outcome.run.exitCode, row.exitCode);
-        EXPECT_EQ(outcome.run.out, row.exitCode == 0 ? "" : report(row.exitCode, row.step));
+        EXPECT_EQ(outcome.run.out, row.exitCode == 0 ? "" : report(row.exitCode, row.step, row.file));
         switch (row.target) {
             case targetUnchanged: EXPECT_TRUE(bytesAgree(outcome.target, before)); break;
             case targetPartial:
@@ -149,7 +161,7 @@ TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
                 return outcome.run;
             }
             EXPECT_EQ(outcome.run.exitCode, sweep.exitCode);
-            if (sweep.exitCode < 128) EXPECT_EQ(outcome.run.out.substr(0, 17), reportOf(sweep.exitCode));
+            if (sweep.exitCode < 128) EXPECT_TRUE(isReportOf(sweep.exitCode, outcome.run.out)) << outcome.run.out;
             bool targetWhole = outcome.target == before || outcome.target == kept;
             bool onlyCopy = outcome.temporaryLeft && outcome.temporary == committed;
             EXPECT_TRUE(targetWhole || onlyCopy);
@@ -162,7 +174,7 @@ TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
                 RunResult rerun = runProgram(LINEDROP_PATH, {"list.txt", text}, dir.path);
                 std::string target = readFile(dir.file("list.txt"));
                 if (rerun.exitCode == 80) {
-                    EXPECT_EQ(rerun.out, "KRV_COOL.TMP holds the kept lines of list.txt\r\n" + reportOf(80) +
+                    EXPECT_EQ(rerun.out, "KRV_COOL.TMP holds the kept lines of list.txt\r\nFile: KRV_COOL.TMP\r\n" + reportOf(80) +
                                              rerun.out.substr(rerun.out.find(" at 0002:")));
                     EXPECT_TRUE(onlyCopy && outcome.target == before);
                     EXPECT_TRUE(bytesAgree(target, outcome.target));

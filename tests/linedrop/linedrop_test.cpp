@@ -107,7 +107,7 @@ TEST(Linedrop, ADeviceTargetIsRefused) {
         TempDir dir;
         RunResult run = runProgram(program, {target, "x"}, dir.path, {{"DOSDRIVE_D", "/dev"}});
         EXPECT_EQ(run.exitCode, 5) << target;
-        EXPECT_EQ(run.out, report(5, linedropStep::testTargetForADevice)) << target;
+        EXPECT_EQ(run.out, report(5, linedropStep::testTargetForADevice, target)) << target;
         EXPECT_FALSE(fileExists(dir.file(temporaryName))) << target;
     }
 }
@@ -181,7 +181,7 @@ TEST(Linedrop, ALeftoverThatHoldsTheOnlyCopyIsNeverEmptied) {
             // The line before the report names the file the kept lines belong to, where the trailer does.
             const size_t mark = row.leftover.find('\x1a');
             const std::string owner = mark == std::string::npos ? "" : textOf(row.leftover.substr(mark + 1));
-            const std::string named = owner.empty() ? "" : "KRV_COOL.TMP holds the kept lines of " + owner.substr(0, owner.size() - 2) + "\r\n";
+            const std::string named = (owner.empty() ? "" : "KRV_COOL.TMP holds the kept lines of " + owner.substr(0, owner.size() - 2) + "\r\n") + "File: KRV_COOL.TMP\r\n";
             EXPECT_EQ(outcome.run.exitCode, 80) << row.name;
             EXPECT_EQ(outcome.run.out.substr(0, outcome.run.out.find("Runtime")), named) << row.name;
             EXPECT_EQ(outcome.run.out.substr(outcome.run.out.find("Runtime"), 26), "Runtime error 080 at 0002:") << row.name;

@@ -160,34 +160,36 @@ inline std::vector<DropRow> dropRows() {
     };
     const std::string usage = "Usage: LINEDROP file text\r\n";
     const std::string anotherFiles = temporaryFor("z\r\n", "B.TXT");
+    const std::string withControls = temporaryFor("z\r\n", "B\x1b[2J\x7f.TXT");
     const std::vector<DropRow> refusals = {
         {"no arguments", {}, list, {{"LIST.TXT", list}}, 1, usage},
         {"no drop text", {"LIST.TXT"}, list, {{"LIST.TXT", list}}, 1, usage},
-        {"no file to rewrite", {"NOFILE.TXT", "x"}, list, {{"LIST.TXT", list}}, 2, report(2, linedropStep::openTarget)},
+        {"no file to rewrite", {"NOFILE.TXT", "x"}, list, {{"LIST.TXT", list}}, 2, report(2, linedropStep::openTarget, "NOFILE.TXT")},
         // The target is opened for writing to be emptied once its kept lines
         // are written: the staging file that holds them goes with the report.
         {"a read-only target", {"LIST.TXT", "x"}, list, {{"LIST.TXT", list}}, 5,
-         report(5, linedropStep::openTargetToRewrite),
+         report(5, linedropStep::openTargetToRewrite, "LIST.TXT"),
          [](const std::string& directory) { chmod((directory + "/LIST.TXT").c_str(), 0444); }, true},
         // A target of either temporary name would be taken for a leftover
         // and deleted unread, in any spelling.
         {"the target is the temporary file", {temporaryName, "x"}, list, {{"LIST.TXT", list}, {temporaryName, list}}, 5,
-         report(5, linedropStep::refuseATemporaryName), leftover(list)},
+         report(5, linedropStep::refuseATemporaryName, temporaryName), leftover(list)},
         {"the temporary file in lower case", {"krv_cool.tmp", "x"}, list, {{"LIST.TXT", list}, {temporaryName, list}}, 5,
-         report(5, linedropStep::refuseATemporaryName), leftover(list)},
+         report(5, linedropStep::refuseATemporaryName, "krv_cool.tmp"), leftover(list)},
         {"the temporary file through the current directory", {".\\KRV_COOL.TMP", "x"}, list,
-         {{"LIST.TXT", list}, {temporaryName, list}}, 5, report(5, linedropStep::refuseATemporaryName), leftover(list)},
+         {{"LIST.TXT", list}, {temporaryName, list}}, 5, report(5, linedropStep::refuseATemporaryName, ".\\KRV_COOL.TMP"),
+         leftover(list)},
         // One without a trailer names no file, and is no run's of this
         // program: an older release's may be a file's only copy. An empty
         // one holds nothing.
         {"a KRV_COOL.TMP without a trailer", {"LIST.TXT", "x"}, list, {{"LIST.TXT", list}, {temporaryName, "old\r\n"}},
-         80, report(80, linedropStep::refuseALeftoverWithoutAName), leftover("old\r\n")},
+         80, report(80, linedropStep::refuseALeftoverWithoutAName, temporaryName), leftover("old\r\n")},
         {"an empty KRV_COOL.TMP", {"LIST.TXT", "x"}, list, {{"LIST.TXT", "a\r\n"}}, 0, "", leftover("")},
         // Deleting a read-only one: DOS refuses with 5, DOSBox's host
         // directories with 2.
         {"a read-only KRV_COOL.TMP of a complete filter pass", {"LIST.TXT", "x"}, list,
          {{"LIST.TXT", list}, {temporaryName, temporaryFor("a\r\n", "LIST.TXT", false)}}, 5,
-         report(5, linedropStep::deleteAFilterPassLeftover),
+         report(5, linedropStep::deleteAFilterPassLeftover, temporaryName),
          [](const std::string& directory) {
              writeFile(directory + "/" + temporaryName, temporaryFor("a\r\n", "LIST.TXT", false));
              chmod((directory + "/" + temporaryName).c_str(), 0444);
@@ -201,8 +203,14 @@ inline std::vector<DropRow> dropRows() {
         {"KRV_COOL.TMP left over an emptied target", {"LIST.TXT", "x"}, "", {{"LIST.TXT", "a\r\n"}}, 0, "",
          leftover(temporaryFor("a\r\n", "LIST.TXT"))},
         {"another file's KRV_COOL.TMP", {"LIST.TXT", "x"}, "a\r\n", {{"LIST.TXT", "a\r\n"}, {temporaryName, anotherFiles}},
-         80, "KRV_COOL.TMP holds the kept lines of B.TXT\r\n" + report(80, linedropStep::refuseALeftover),
+         80, "KRV_COOL.TMP holds the kept lines of B.TXT\r\n" + report(80, linedropStep::refuseALeftover, temporaryName),
          leftover(anotherFiles)},
+        // A name from a file is shown without its control characters: an
+        // ESC would reach a console driver (ANSI.SYS) as a command.
+        {"another file's KRV_COOL.TMP, named with controls", {"LIST.TXT", "x"}, "a\r\n",
+         {{"LIST.TXT", "a\r\n"}, {temporaryName, withControls}}, 80,
+         "KRV_COOL.TMP holds the kept lines of B?[2J?.TXT\r\n" + report(80, linedropStep::refuseALeftover, temporaryName),
+         leftover(withControls)},
     };
     rows.insert(rows.end(), refusals.begin(), refusals.end());
     return rows;

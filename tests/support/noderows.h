@@ -104,7 +104,7 @@ inline std::vector<NodeRow> nodeRows() {
             .withArgs("")
             .alsoChecking(handoffKept(true)),
         NodeRow{"a quoted argument: no DOS name holds a quote", [](Node& n) { n.log({n.broken("A.ZIP", 900)}); },
-                3, report(3, upresumeStep::openConfig), none, {}}
+                3, report(3, upresumeStep::openConfig, "\"NODE1.CFG\""), none, {}}
             .onDos()
             .withArgs("\"NODE1.CFG\"")
             .alsoChecking(handoffKept(true)),
@@ -171,14 +171,14 @@ inline std::vector<NodeRow> nodeRows() {
                 1, "", none, {}}.onDos().withALongEnvironment().alsoChecking(handoffKept(false)),
         NodeRow{"no hand-off file",
                 [](Node& n) { std::remove(n.path("PCB/CONFKRV.1").c_str()); n.log({n.broken("A.ZIP", 900)}); },
-                2, report(2, upresumeStep::openHandoff), none, {}}.onDos(),
+                2, report(2, upresumeStep::openHandoff, "C:\\PCB\\CONFKRV.1"), none, {}}.onDos(),
         NodeRow{"an empty hand-off file: the record ends in a blank",
                 [](Node& n) { n.put("PCB/CONFKRV.1", ""); n.log({n.broken("A.ZIP", 900)}); },
                 0, "", "JOHN DOE                  A.ZIP 900 C:\\UP\\A.ZIP \r\n", {"A.ZIP"}}
             .alsoChecking(handoffKept(false)),
         NodeRow{"a read-only hand-off file is not deleted",
                 [](Node& n) { n.readOnly("PCB/CONFKRV.1"); n.log({n.broken("A.ZIP", 900)}); },
-                5, report(5, upresumeStep::deleteHandoff), none, {}}.alsoChecking(handoffKept(true)),
+                5, report(5, upresumeStep::deleteHandoff, "C:\\PCB\\CONFKRV.1"), none, {}}.alsoChecking(handoffKept(true)),
         NodeRow{"a config file and a transfer log saved with LF line ends",
                 [](Node& n) {
                     n.put("NODE1.CFG", "\n\n\n\nC:\\RESUME\\\nC:\\PCB\\RESCUE.LOG\nC:\\PCB\\\n");
@@ -239,7 +239,7 @@ inline std::vector<NodeRow> nodeRows() {
             .alsoChecking([](const Node& n) { EXPECT_FALSE(n.has("PCB/nul.log")); }),
         NodeRow{"a device name as a directory part is path not found",
                 [](Node& n) { n.configure("C:\\RESUME\\", "C:\\CON\\RESCUE.LOG"); n.log({n.broken("A.ZIP", 900)}); },
-                3, report(3, upresumeStep::createRecordFile), none, {"A.ZIP"}}.onDos(),
+                3, report(3, upresumeStep::createRecordFile, "C:\\CON\\RESCUE.LOG"), none, {"A.ZIP"}}.onDos(),
 
         // The caller name: 25 bytes at offset 84 of PCBOARD.SYS, as they stand.
         NodeRow{"PCBOARD.SYS of exactly 109 bytes",
@@ -254,16 +254,16 @@ inline std::vector<NodeRow> nodeRows() {
                     n.put("PCB/PCBOARD.SYS", std::string(108, 'p'));
                     n.log({n.broken("A.ZIP", 900, 1), n.broken("B.ZIP", 9)});
                 },
-                100, report(100, upresumeStep::readCallerName), none, {}}.onDos(),
+                100, report(100, upresumeStep::readCallerName, "C:\\PCB\\PCBOARD.SYS"), none, {}}.onDos(),
         NodeRow{"PCBOARD.SYS shorter than 84 bytes",
                 [](Node& n) { n.put("PCB/PCBOARD.SYS", std::string(20, 'p')); n.log({n.broken("A.ZIP", 900, 1)}); },
-                100, report(100, upresumeStep::readCallerName), none, {}},
+                100, report(100, upresumeStep::readCallerName, "C:\\PCB\\PCBOARD.SYS"), none, {}},
         NodeRow{"no PCBOARD.SYS",
                 [](Node& n) { std::remove(n.path("PCB/PCBOARD.SYS").c_str()); n.log({n.broken("A.ZIP", 900, 1)}); },
-                2, report(2, upresumeStep::openPcboardSys), none, {}},
+                2, report(2, upresumeStep::openPcboardSys, "C:\\PCB\\PCBOARD.SYS"), none, {}},
         NodeRow{"a read-only PCBOARD.SYS: opened for reading and writing",
                 [](Node& n) { n.readOnly("PCB/PCBOARD.SYS"); n.log({n.broken("A.ZIP", 900)}); },
-                5, report(5, upresumeStep::openPcboardSys), none, {}},
+                5, report(5, upresumeStep::openPcboardSys, "C:\\PCB\\PCBOARD.SYS"), none, {}},
         NodeRow{"no broken entry: PCBOARD.SYS is never opened",
                 [](Node& n) {
                     std::remove(n.path("PCB/PCBOARD.SYS").c_str());
@@ -274,28 +274,28 @@ inline std::vector<NodeRow> nodeRows() {
         // The copy, and what a failure keeps.
         NodeRow{"a missing partial file after a rescue",
                 [](Node& n) { n.log({n.broken("A.ZIP", 900), dszEntry('E', 5, "C:\\UP\\GONE.ZIP")}); },
-                2, "Runtime error 002 at 0001:0029.\r\n", rec("A.ZIP", 900), {"A.ZIP"}}.onDos(),
+                2, "File: C:\\UP\\GONE.ZIP\r\nRuntime error 002 at 0001:0029.\r\n", rec("A.ZIP", 900), {"A.ZIP"}}.onDos(),
         NodeRow{"a failure keeps what was done before",
                 [](Node& n) {
                     n.log({n.broken("A.ZIP", 900), n.broken("B.ZIP", 2048), dszEntry('E', 10, "C:\\UP\\GONE.ZIP"),
                            n.broken("D.ZIP", 10)});
                 },
-                2, "Runtime error 002 at 0001:0044.\r\n", rec("A.ZIP", 900) + rec("B.ZIP", 2048), {"A.ZIP", "B.ZIP"}},
+                2, "File: C:\\UP\\GONE.ZIP\r\nRuntime error 002 at 0001:0044.\r\n", rec("A.ZIP", 900) + rec("B.ZIP", 2048), {"A.ZIP", "B.ZIP"}},
         NodeRow{"the partial file's directory missing",
                 [](Node& n) { n.log({dszEntry('E', 900, "C:\\NOWHERE\\A.ZIP"), n.broken("A.ZIP", 900)}); },
-                3, report(3, upresumeStep::openPartial), none, {}},
+                3, report(3, upresumeStep::openPartial, "C:\\NOWHERE\\A.ZIP"), none, {}},
         NodeRow{"a read-only partial file: opened for reading and writing",
                 [](Node& n) { n.log({n.broken("A.ZIP", 900)}); n.readOnly("UP/A.ZIP"); },
-                5, report(5, upresumeStep::openPartial), none, {}}.onDos().asNobodyInDosBox(),
+                5, report(5, upresumeStep::openPartial, "C:\\UP\\A.ZIP"), none, {}}.onDos().asNobodyInDosBox(),
         NodeRow{"no resume directory", [](Node& n) { n.configure("C:\\GONE\\"); n.log({n.broken("A.ZIP", 900)}); },
-                3, report(3, upresumeStep::createCopy), none, {}},
+                3, report(3, upresumeStep::createCopy, "C:\\GONE\\A.ZIP"), none, {}},
         NodeRow{"a read-only copy in the way: created over, 5",
                 [](Node& n) {
                     n.put("RESUME/A.ZIP", "old");
                     n.readOnly("RESUME/A.ZIP");
                     n.log({n.broken("A.ZIP", 900)});
                 },
-                5, report(5, upresumeStep::createCopy), none, {}}
+                5, report(5, upresumeStep::createCopy, "C:\\RESUME\\A.ZIP"), none, {}}
             .onDos()
             .asNobodyInDosBox()
             .onARealKernelOnly()
@@ -305,7 +305,7 @@ inline std::vector<NodeRow> nodeRows() {
                     n.put("E", partialBytes(900));  // a line with no drive mark names its first word
                     n.log({"E 900 A.ZIP 7"});
                 },
-                5, report(5, upresumeStep::createCopy), none, {}},
+                5, report(5, upresumeStep::createCopy, "C:\\RESUME\\"), none, {}},
         NodeRow{"the resume directory is the upload directory: no copy onto itself, a record",
                 [](Node& n) { n.configure("c:\\up\\"); n.log({n.broken("A.ZIP", 900)}); },
                 0, "", rec("A.ZIP", 900), {}}.onDos(),
@@ -324,7 +324,7 @@ inline std::vector<NodeRow> nodeRows() {
                 [](Node& n) {
                     n.log({"E 0 C:\\UP\\NUL" + std::string(1, '\0') + "\\A.ZIP 1", n.broken("A.ZIP", 900)});
                 },
-                3, report(3, upresumeStep::openPartial), none, {}}.onDos(),
+                3, report(3, upresumeStep::openPartial, "C:\\UP\\NUL?\\A.ZIP"), none, {}}.onDos(),
         NodeRow{"uploads named like the run's own files",
                 [](Node& n) {
                     n.configure("C:\\PCB\\");
@@ -406,16 +406,16 @@ inline std::vector<NodeRow> nodeRows() {
                     n.readOnly("PCB/RESCUE.LOG");
                     n.log({n.broken("A.ZIP", 900)});
                 },
-                5, report(5, upresumeStep::openRecordFile), "OLD\r\n", {"A.ZIP"}}.onDos().asNobodyInDosBox(),
+                5, report(5, upresumeStep::openRecordFile, "C:\\PCB\\RESCUE.LOG"), "OLD\r\n", {"A.ZIP"}}.onDos().asNobodyInDosBox(),
         NodeRow{"the record file's directory missing",
                 [](Node& n) { n.configure("C:\\RESUME\\", "C:\\NOPE\\RESCUE.LOG"); n.log({n.broken("A.ZIP", 900)}); },
-                3, report(3, upresumeStep::createRecordFile), none, {"A.ZIP"}},
+                3, report(3, upresumeStep::createRecordFile, "C:\\NOPE\\RESCUE.LOG"), none, {"A.ZIP"}},
         NodeRow{"a full disk under the record file: the host's ENOSPC is a short write",
                 [](Node& n) {
                     n.environment["DOSDRIVE_D"] = "/dev";
                     n.configure("C:\\RESUME\\", "D:\\FULL");
                     n.log({n.broken("A.ZIP", 900)});
                 },
-                101, "Runtime error 101 at 0004:001D.\r\n", none, {"A.ZIP"}},
+                101, "File: D:\\FULL\r\nRuntime error 101 at 0004:001D.\r\n", none, {"A.ZIP"}},
     };
 }

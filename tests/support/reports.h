@@ -4,6 +4,7 @@
 // and including it. A file operation added to a program changes the counts
 // here, and every row that names a step follows.
 #pragma once
+#include <gtest/gtest.h>
 #include <stdio.h>
 
 #include <string>
@@ -22,8 +23,30 @@ inline std::string reportText(int error, Step step) {
     return text;
 }
 
-// The report line as the program writes it.
-inline std::string report(int error, Step step) { return "Runtime error " + reportText(error, step) + ".\r\n"; }
+// The report as the program writes it: the line that names the file the
+// failing operation was on, then the report line.
+inline std::string reportLine(int error, Step step) { return "Runtime error " + reportText(error, step) + ".\r\n"; }
+// A name as that line shows it: a control character is '?'.
+inline std::string shownName(std::string name) {
+    for (char& c : name) {
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    }
+    return name;
+}
+inline std::string report(int error, Step step, const std::string& file) {
+    return "File: " + file + "\r\n" + reportLine(error, step);
+}
+
+// How a report on file of that error and kind starts, for a row whose
+// count depends on the drive.
+inline std::string reportStart(int error, FileOperation kind, const std::string& file) {
+    return report(error, {kind, 0}, file).substr(0, file.size() + 34);
+}
+
+inline testing::AssertionResult startsWith(const std::string& text, const std::string& start) {
+    if (text.compare(0, start.size(), start) == 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "\"" << text << "\" does not start with \"" << start << "\"";
+}
 
 // upresume on a node laid out as node.h's, with one broken upload of at
 // most one copy block (finished ones before it add nothing), appending to

@@ -1,12 +1,13 @@
 // upresume's failures that real files can't make, through the fault seam of
 // its test build, and a sweep over every file operation of a run.
 #include <gtest/gtest.h>
-
 #include <signal.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <regex>
 
 #include "../../common/filelock.h"
 #include "bytesagree.h"
@@ -41,7 +42,7 @@ TEST(UpresumeFaults, APeerReallyHoldingTheLock) {
     } rows[] = {
         {"given back after half a second", "0.5", "", 0, ""},
         {"given back after two seconds: the wait is a minute's", "2", "", 0, ""},
-        {"held past the bound", "60", "lock:1:nowait", 33, "Runtime error 033 at 000A:0021.\r\n"},
+        {"held past the bound", "60", "lock:1:nowait", 33, "File: C:\\PCB\\RESCUE.LOG\r\nRuntime error 033 at 000A:0021.\r\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -81,8 +82,8 @@ TEST(UpresumeFaults, ACreatedRecordFileIsLockedAndSearched) {
         int exitCode;
         const char* report;
     } rows[] = {
-        {"lock:1:5", 5, "Runtime error 005 at 000A:0021.\r\n"},
-        {"seek:5:5", 5, "Runtime error 005 at 0005:0022.\r\n"},
+        {"lock:1:5", 5, "File: C:\\PCB\\RESCUE.LOG\r\nRuntime error 005 at 000A:0021.\r\n"},
+        {"seek:5:5", 5, "File: C:\\PCB\\RESCUE.LOG\r\nRuntime error 005 at 0005:0022.\r\n"},
     };
     for (const auto& row : rows) {
         Node node;
@@ -102,17 +103,17 @@ TEST(UpresumeFaults, AnInterruptedCopyIsDeleted) {
         const char* fault;
         const char* report;
     } rows[] = {
-        {"write:2:short", "Runtime error 101 at 0004:0019.\r\n"},  // the second block of A.ZIP: disk full
-        {"read:6:154", "Runtime error 154 at 0003:0018.\r\n"},     // its second read: data error
-        {"write:2:162", "Runtime error 162 at 0004:0019.\r\n"},
-        {"close:7:160", "Runtime error 160 at 0007:001E.\r\n"},  // the copy's close: a write fault
+        {"write:2:short", "File: C:\\RESUME\\A.ZIP\r\nRuntime error 101 at 0004:0019.\r\n"},  // the second block of A.ZIP: disk full
+        {"read:6:154", "File: C:\\UP\\A.ZIP\r\nRuntime error 154 at 0003:0018.\r\n"},  // its second read: data error
+        {"write:2:162", "File: C:\\RESUME\\A.ZIP\r\nRuntime error 162 at 0004:0019.\r\n"},
+        {"close:7:160", "File: C:\\RESUME\\A.ZIP\r\nRuntime error 160 at 0007:001E.\r\n"},  // the copy's close: a write fault
     };
     for (const auto& row : rows) {
         Node node;
         layOut(node);
         RunResult run = node.run(program, {"NODE1.CFG"}, row.fault);
         EXPECT_EQ(run.out, row.report) << row.fault;
-        EXPECT_EQ(run.exitCode, std::stoi(row.report + 14)) << row.fault;
+        EXPECT_EQ(run.exitCode, std::stoi(strstr(row.report, "error ") + 6)) << row.fault;
         EXPECT_TRUE(bytesAgree(node.get("UP/A.ZIP"), partialBytes(5000))) << row.fault;
         EXPECT_FALSE(node.has("RESUME/A.ZIP")) << row.fault;
         EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "EARLIER\r\n") << row.fault;
@@ -160,29 +161,29 @@ TEST(UpresumeFaults, DeviceErrorsAndNoFreeHandleGiveTheirNumbers) {
         int exitCode;
         std::string report;
     } rows[] = {
-        {"open:1:152", 152, report(152, upresumeStep::openConfig)},      // the config file: drive not ready
-        {"create:1:150", 150, report(150, upresumeStep::createCopy)},      // the first copy: write-protected disk
-        {"open:4:4", 4, report(4, upresumeStep::openLog)},             // the transfer log (after the presence test)
-        {"read:3:154", 154, report(154, upresumeStep::readLog)},         // the transfer log's first read: data error
-        {"write:4:short", 101, "Runtime error 101 at 0004:0028.\r\n"},  // the first record, after the copy: disk full
+        {"open:1:152", 152, report(152, upresumeStep::openConfig, "NODE1.CFG")},      // the config file: drive not ready
+        {"create:1:150", 150, report(150, upresumeStep::createCopy, "C:\\RESUME\\A.ZIP")},      // the first copy: write-protected disk
+        {"open:4:4", 4, report(4, upresumeStep::openLog, "C:\\PCB\\DSZLOG.1")},             // the transfer log (after the presence test)
+        {"read:3:154", 154, report(154, upresumeStep::readLog, "C:\\PCB\\DSZLOG.1")},         // the transfer log's first read: data error
+        {"write:4:short", 101, "File: C:\\PCB\\RESCUE.LOG\r\nRuntime error 101 at 0004:0028.\r\n"},  // the first record, after the copy: disk full
         // The record file's lock, held by another node for a minute of
         // attempts, or for one attempt fewer; then failing to be given back.
-        {"lock:" + std::to_string(lockAttempts) + ":held", 33, "Runtime error 033 at 000A:0021.\r\n"},
+        {"lock:" + std::to_string(lockAttempts) + ":held", 33, "File: C:\\PCB\\RESCUE.LOG\r\nRuntime error 033 at 000A:0021.\r\n"},
         {"lock:" + std::to_string(lockAttempts - 1) + ":held", 0, ""},
-        {"unlock:1:6", 6, "Runtime error 006 at 000B:0027.\r\n"},
-        {"delete:1:150", 150, report(150, upresumeStep::deleteHandoff)},  // the hand-off file
+        {"unlock:1:6", 6, "File: C:\\PCB\\RESCUE.LOG\r\nRuntime error 006 at 000B:0027.\r\n"},
+        {"delete:1:150", 150, report(150, upresumeStep::deleteHandoff, "C:\\PCB\\CONFKRV.1")},  // the hand-off file
         // The number is the exit code from 2 to 254. One no exit code can
         // carry, or that would end the run like a refusal (1) or like
         // Ctrl-Break (255), is 199 in the report and the exit code alike: 1
         // (invalid function), 255, 256 and up (DOSBox left AX = 3F00h after
         // a failed read).
-        {"open:1:1", 199, report(199, upresumeStep::openConfig)},
-        {"open:1:2", 2, report(2, upresumeStep::openConfig)},
-        {"open:1:254", 254, report(254, upresumeStep::openConfig)},
-        {"open:1:255", 199, report(199, upresumeStep::openConfig)},
-        {"open:1:256", 199, report(199, upresumeStep::openConfig)},
-        {"read:1:16128", 199, report(199, upresumeStep::readConfig)},
-        {"open:1:65535", 199, report(199, upresumeStep::openConfig)},
+        {"open:1:1", 199, report(199, upresumeStep::openConfig, "NODE1.CFG")},
+        {"open:1:2", 2, report(2, upresumeStep::openConfig, "NODE1.CFG")},
+        {"open:1:254", 254, report(254, upresumeStep::openConfig, "NODE1.CFG")},
+        {"open:1:255", 199, report(199, upresumeStep::openConfig, "NODE1.CFG")},
+        {"open:1:256", 199, report(199, upresumeStep::openConfig, "NODE1.CFG")},
+        {"read:1:16128", 199, report(199, upresumeStep::readConfig, "NODE1.CFG")},
+        {"open:1:65535", 199, report(199, upresumeStep::openConfig, "NODE1.CFG")},
     };
     for (const auto& row : rows) {
         Node node;
@@ -223,7 +224,12 @@ TEST(UpresumeFaults, NoSingleFailureHarmsAnUploadOrARecord) {
                 EXPECT_EQ(records, "EARLIER\r\n");
             } else {
                 EXPECT_EQ(run.exitCode, what == "short" ? 101 : 162);
-                EXPECT_EQ(run.out.substr(0, 17), what == "short" ? "Runtime error 101" : "Runtime error 162");
+                // The line before the report names one of the run's files.
+                const std::string files =
+                    "(NODE1\\.CFG|C:\\\\(PCB\\\\(CONFKRV\\.1|DSZLOG\\.1|PCBOARD\\.SYS|RESCUE\\.LOG)|(UP|RESUME)\\\\[ABC]\\.ZIP))";
+                const std::regex report("File: " + files + "\r\nRuntime error " + (what == "short" ? "101" : "162") +
+                                        " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+                EXPECT_TRUE(std::regex_match(run.out, report)) << run.out;
             }
             return run;
         });

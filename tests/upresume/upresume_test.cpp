@@ -138,7 +138,7 @@ TEST(Upresume, EveryByteOfANameWorksOrIsPathNotFound) {
         node.log({"E 900 " + path + " 1", node.broken("A.ZIP", 900)});
         RunResult run = node.run(program);
         EXPECT_EQ(run.exitCode, 3) << path;
-        EXPECT_EQ(run.out, report(3, upresumeStep::openPartial)) << path;
+        EXPECT_EQ(run.out, report(3, upresumeStep::openPartial, shownName(path))) << path;
         EXPECT_FALSE(node.has("RESUME/A.ZIP")) << path;
         EXPECT_EQ(node.get("PCB/RESCUE.LOG"), "<none>") << path;
     }
@@ -217,7 +217,7 @@ TEST(Upresume, ADeviceRecordFileIsWrittenWithoutASearch) {
         RunResult run = node.run(UPRESUME_FAULTS_PATH, {"NODE1.CFG"}, "seek:5:5");
         bool device = std::string(recordFile) == "NUL";
         EXPECT_EQ(run.exitCode, device ? 0 : 5) << recordFile;
-        EXPECT_EQ(run.out, device ? "" : report(5, upresumeStep::seekRecordFileEnd)) << recordFile;
+        EXPECT_EQ(run.out, device ? "" : report(5, upresumeStep::seekRecordFileEnd, recordFile)) << recordFile;
     }
 }
 
