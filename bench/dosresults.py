@@ -7,6 +7,7 @@ import os
 import sys
 
 PIT_HZ = 1193182
+TICKS_PER_DAY = 0x1800B0  # the BIOS count starts again at midnight
 
 
 def check_outputs(drive, expected):
@@ -19,4 +20,5 @@ def check_outputs(drive, expected):
 def emulated_seconds(drive):
     with open(os.path.join(drive, "T.TXT")) as f:
         stamps = [(int(t, 16), int(c, 16) or 65536) for t, c in (line.split() for line in f if line.strip())]
-    return [((t2 - t1) * 65536 + c1 - c2) / PIT_HZ for (t1, c1), (t2, c2) in zip(stamps[0::2], stamps[1::2])]
+    return [(((t2 - t1) % TICKS_PER_DAY) * 65536 + c1 - c2) / PIT_HZ
+            for (t1, c1), (t2, c2) in zip(stamps[0::2], stamps[1::2])]

@@ -37,7 +37,8 @@ enum FileOperation : uint8_t {
     operationDevice,
     operationLock,
     operationUnlock,
-    operationRename
+    operationRename,
+    operationCommit
 };
 
 // Counts one file operation on file (nullptr: a standard handle); a

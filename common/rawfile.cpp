@@ -90,6 +90,10 @@ bool isFilePresent(const TextLine& name) {
     return dosClose(handle) == 0;
 }
 
+void rawCommit(RawFile& file) {
+    if (!file.standardHandle) checkOn(file, operationCommit, dosCommit(file.handle, file.name->chars, file.name->length));
+}
+
 void rawClose(RawFile& file) {
     if (!file.isOpen) fatalIoError(operationClose, errorFileNotOpen, file.name);
     file.isOpen = false;

@@ -38,6 +38,9 @@ void rawSeek(RawFile& file, FileOffset position);
 FileOffset rawSize(RawFile& file);
 // Whether the open file is a character device (a console, NUL, a driver's).
 bool rawIsDevice(RawFile& file);
+// Brings a disk file to the disk (dosCommit); a standard handle is left
+// as it is.
+void rawCommit(RawFile& file);
 void rawClose(RawFile& file);
 
 // The file presence test: the name is not empty and the file opens for

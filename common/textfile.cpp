@@ -69,6 +69,14 @@ void endTextBeforeOldTail(TextFile& file) {
     writeOut(file, &ctrlZ, 1);
 }
 
+// Writes what is pending, and where an append left the old tail standing,
+// the Ctrl-Z that ends the text before it (once).
+void finishWriting(TextFile& file) {
+    textFlush(file);
+    if (file.tailEnd > file.flushed) endTextBeforeOldTail(file);
+    file.tailEnd = 0;
+}
+
 // A file not open for the use asked of it: 103, reported as the read or
 // write it was asked for.
 void requireMode(const TextFile& file, TextMode mode) {
@@ -215,8 +223,7 @@ void textAppend(TextFile& file, const TextLine& name) {
 
 void textClose(TextFile& file) {
     if (file.mode == textClosed) fatalIoError(operationClose, errorFileNotOpen, file.name);
-    if (file.mode == textWriting) textFlush(file);
-    if (file.tailEnd > file.flushed) endTextBeforeOldTail(file);
+    if (file.mode == textWriting) finishWriting(file);
     const TextLine* name = file.name;  // a closed file names none: its name may be gone
     textSetClosed(file);
     if (file.locked) {
@@ -332,8 +339,10 @@ void textFlush(TextFile& file) {
 FileOffset textWritten(const TextFile& file) { return file.flushed + file.end; }
 
 void textCommit(TextFile& file) {
-    textFlush(file);
-    checkOn(file, operationClose, dosCommit(file.handle));
+    requireMode(file, textWriting);
+    finishWriting(file);
+    if (file.standardHandle || file.isDevice) return;
+    checkOn(file, operationCommit, dosCommit(file.handle, file.name->chars, file.name->length));
 }
 
 void textReadFromStart(TextFile& file, FileOffset length) {

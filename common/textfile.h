@@ -128,8 +128,9 @@ void textFilled(TextFile& file, size_t count);
 // Writes the line's characters and CR LF.
 void textWriteLine(TextFile& file, const TextLine& line);
 void textFlush(TextFile& file);
-// Writes what is pending and brings the file's size to the disk's directory
-// (as a close does), the file still open for writing.
+// Writes what is pending (and an append's Ctrl-Z, as textClose does) and
+// brings the file to the disk (dosCommit), the file still open for
+// writing. Standard output and a device are only written.
 void textCommit(TextFile& file);
 // Reads the first length bytes of a file being written, through the same
 // handle, as its text (textReadSpan): what is pending is written first.

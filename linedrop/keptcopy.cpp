@@ -119,6 +119,7 @@ void emptyAndCopyBack(DropRun& run, DropFiles& files, bool temporaryOpen) {
         textOpenRead(files.temporary, run.temporaryName);
     }
     copyThrough(files.temporary, files.target);
+    textCommit(files.target);  // on the disk before KRV_COOL.TMP goes
     textClose(files.target);
     textClose(files.temporary);
 }

@@ -103,11 +103,15 @@ uint16_t dosTruncate(DosHandle handle);
 // Closes a handle. A handle that is not open gives dosInvalidHandle.
 uint16_t dosClose(DosHandle handle);
 
-// Brings an open file's directory entry (its size) to the disk as a close
-// would, and leaves the handle open, so that another handle sees the file
-// as written: DOS writes the entry only at a close, so a duplicate of the
-// handle is closed.
-uint16_t dosCommit(DosHandle handle);
+// Brings an open file to the disk before it returns, the handle left open:
+// its data, its size and the directory entry its name (the file's, as it
+// was opened) stands in, also one just created, renamed or made anew; a
+// power cut afterwards loses none of it. Beneath the system's own caches:
+// on a host fsync of the file and of its directory; on DOS commit file
+// (68h; before DOS 3.3 a duplicate handle closed), then disk reset (0Dh),
+// which every DOS disk cache honours by writing out what it holds.
+// DOSBox writes through its host's cache, which nothing here reaches.
+uint16_t dosCommit(DosHandle handle, const char* name, size_t nameLength);
 
 // Deletes a file. A read-only file or a directory gives dosAccessDenied.
 uint16_t dosDelete(const char* name, size_t nameLength);

@@ -117,6 +117,7 @@ void copyFile(const TextLine& sourcePath, const TextLine& destinationPath) {
     if (!destination.standardHandle) dosMarkIncomplete(destinationPath.chars, destinationPath.length, destination.handle);
     char block[copyBlockSize];
     rawCopy(source, destination, block, sizeof block);
+    rawCommit(destination);  // on the disk before a record names it
     rawClose(source);
     rawClose(destination);
     dosMarkComplete();

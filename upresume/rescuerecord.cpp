@@ -38,5 +38,6 @@ void appendRescueRecord(const Configuration& configuration, const TransferEntry&
     textWrite(record, " ", 1);
     writeField(record, configuration.handoffLine);
     textWriteLineEnd(record);
+    textCommit(record);  // on the disk before the run says it is done
     textClose(record);
 }

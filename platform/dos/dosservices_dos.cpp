@@ -277,17 +277,30 @@ uint16_t dosClose(DosHandle handle) {
     return callDosChecked(r);
 }
 
-uint16_t dosCommit(DosHandle handle) {
-    DosRegisters duplicate = {0x4500, handle, 0, 0, 0, 0};
-    uint16_t error = callDosChecked(duplicate);
-    if (error != 0) return error;
-    DosRegisters close = {0x3E00, duplicate.ax, 0, 0, 0, 0};
-    error = callDosChecked(close);
+uint16_t dosCommit(DosHandle handle, const char*, size_t) {
+    // Commit file writes the file's buffers and its directory entry; DOS
+    // before 3.3 lacks it, and a duplicate handle closed does the same.
+    DosRegisters commit = {0x6800, handle, 0, 0, 0, 0};
+    uint16_t error = callDosChecked(commit);
+    if (error == dosInvalidFunction) {
+        DosRegisters duplicate = {0x4500, handle, 0, 0, 0, 0};
+        error = callDosChecked(duplicate);
+        if (error != 0) return error;
+        DosRegisters close = {0x3E00, duplicate.ax, 0, 0, 0, 0};
+        error = callDosChecked(close);
+    }
     if (error != 0) return error;
     // DOSBox keeps what is written to a host file in a buffer that only a
     // seek or the last close empties: a seek to where the file stands.
     DosRegisters stay = {0x4201, handle, 0, 0, 0, 0};
-    return callDosChecked(stay);
+    error = callDosChecked(stay);
+    if (error != 0) return error;
+    // Disk reset writes out every buffer DOS holds, the directory sectors
+    // of a name just made or renamed among them; a write-behind cache
+    // (SMARTDRV's) writes out what it holds before it returns.
+    DosRegisters reset = {0x0D00, 0, 0, 0, 0, 0};
+    callDos(reset);
+    return 0;
 }
 
 uint16_t dosLock(DosHandle handle) {

@@ -183,12 +183,35 @@ uint16_t dosClose(DosHandle handle) {
     return 0;
 }
 
-uint16_t dosCommit(DosHandle handle) {
-    if (uint16_t injected = injectedError(faultClose)) return injected;
-    int duplicate = dup(handle);
-    if (duplicate < 0) return dosErrorFromErrno(errno, faultClose);
-    if (close(duplicate) != 0 && errno != EINTR) return dosErrorFromErrno(errno, faultClose);
-    return 0;
+namespace {
+
+// fsync, where the file system can: a pipe, a terminal or a file system
+// without it has nothing to bring to a disk. A disk that fails the writes
+// then, or has no room for data it took without placing it (ext4's delayed
+// allocation), is a write fault.
+uint16_t syncHost(int descriptor) {
+#ifdef PLATFORM_NO_COMMIT
+    (void)descriptor;
+    return 0;  // the control build of the power-cut tests: nothing asked of the disk
+#else
+    if (fsync(descriptor) == 0 || errno == EINVAL || errno == ENOSYS || errno == EROFS) return 0;
+    return errno == EIO || errno == ENOSPC || errno == EDQUOT ? dosWriteFault : dosErrorFromErrno(errno, faultCommit);
+#endif
+}
+
+}  // namespace
+
+uint16_t dosCommit(DosHandle handle, const char* name, size_t nameLength) {
+    if (uint16_t injected = injectedError(faultCommit)) return injected;
+    if (uint16_t error = syncHost(handle)) return error;
+    std::string path;
+    bool device;
+    if (hostPath(name, nameLength, &path, &device) != 0 || device) return 0;
+    int directory = open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) return dosErrorFromErrno(errno, faultCommit);
+    uint16_t error = syncHost(directory);
+    close(directory);
+    return error;
 }
 
 namespace {

@@ -5,11 +5,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 namespace {
 
 const char* const kindNames[faultKindCount] = {
-    "open", "create", "read", "write", "seek", "truncate", "close", "delete", "device", "lock", "unlock", "rename"};
+    "open", "create", "read", "write", "seek", "truncate", "close", "delete", "device", "lock", "unlock", "rename",
+    "commit"};
 
 struct FaultSchedule {
     bool parsed;
@@ -22,6 +24,7 @@ struct FaultSchedule {
     bool uncut;
     bool raiseBreak;
     bool crash;
+    bool hold;
     bool lockHeld;
     bool noWait;
     unsigned long seen;
@@ -57,6 +60,7 @@ void parseSchedule() {
     schedule.uncut = strcmp(what, "uncut") == 0;
     schedule.raiseBreak = strcmp(what, "break") == 0;
     schedule.crash = strcmp(what, "crash") == 0;
+    schedule.hold = strcmp(what, "hold") == 0;
     schedule.lockHeld = strcmp(what, "held") == 0;
     schedule.noWait = strcmp(what, "nowait") == 0;
     if ((schedule.lockHeld || schedule.noWait) && schedule.kind != faultLock) {
@@ -68,7 +72,8 @@ void parseSchedule() {
         fprintf(stderr, "dosfault: only a truncate can be uncut: '%s'\n", text);
         abort();
     }
-    if (!schedule.shortWrite && !schedule.uncut && !schedule.raiseBreak && !schedule.crash && !schedule.lockHeld) {
+    if (!schedule.shortWrite && !schedule.uncut && !schedule.raiseBreak && !schedule.crash && !schedule.hold &&
+        !schedule.lockHeld) {
         schedule.error = static_cast<uint16_t>(atoi(what));
     }
     schedule.active = true;
@@ -90,6 +95,8 @@ FaultOutcome injectedFault(FaultKind kind) {
     fprintf(stderr, "dosfault: %s #%lu\n", kindNames[kind], schedule.ordinal);
     if (schedule.crash) {
         raise(SIGKILL);  // no handler, no flush, no close: as kill -9 or a crash
+    } else if (schedule.hold) {
+        for (;;) pause();
     } else if (schedule.raiseBreak) {
         raise(SIGINT);
     } else if (schedule.shortWrite) {

@@ -3,13 +3,14 @@
 //
 // DOSFAULT=KIND:N:WHAT makes the Nth file operation of KIND fail, where KIND
 // is open, create, read, write, seek, truncate, close, delete, device, lock,
-// unlock, rename or any, and WHAT is a DOS error number, "short" (that
+// unlock, rename, commit or any, and WHAT is a DOS error number, "short" (that
 // write stores half of its bytes, as on a disk that has just filled up),
 // "uncut" (that truncate reports success and cuts nothing, as on DOSBox's
 // disk-image drives), "break" (Ctrl-C arrives just before that operation)
-// or "crash" (the process is killed just before it: nothing is written
+// "crash" (the process is killed just before it: nothing is written
 // out, closed, deleted or unlocked by the program, as after kill -9 or a
-// crash). An
+// crash) or "hold" (the process waits just before it until it is killed:
+// a test cuts the power beneath it, or lets another run go first). An
 // injection is announced on standard error, so a test can sweep N until a
 // run completes without one.
 //
@@ -24,7 +25,8 @@
 
 enum FaultKind : uint8_t {
     faultOpen, faultCreate, faultRead, faultWrite, faultSeek,
-    faultTruncate, faultClose, faultDelete, faultDevice, faultLock, faultUnlock, faultRename, faultKindCount
+    faultTruncate, faultClose, faultDelete, faultDevice, faultLock, faultUnlock, faultRename, faultCommit,
+    faultKindCount
 };
 
 struct FaultOutcome {

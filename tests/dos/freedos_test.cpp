@@ -123,7 +123,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.writeProtected = true;
          },
-         "D:\\UPRESUME.COM NODE1.CFG", 150, "File: B:\\RESCUE.LOG\r\nRuntime error 150 at 0007:0024.\r\n",
+         "D:\\UPRESUME.COM NODE1.CFG", 150, "File: B:\\RESCUE.LOG\r\nRuntime error 150 at 000D:0024.\r\n",
          recordsUnchanged},
         {"write-protected disk under linedrop's target",
          [&](Node& node, FreeDosJob& job) {
@@ -180,7 +180,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.freeBytes = 0;
              writeFile(job.floppy.directory + "/RESCUE.LOG", std::string(1024, 'r'));  // one whole cluster
          },
-         "D:\\UPRESUME.COM NODE1.CFG", 101, "File: B:\\RESCUE.LOG\r\nRuntime error 101 at 0004:0022.\r\n",
+         "D:\\UPRESUME.COM NODE1.CFG", 101, "File: B:\\RESCUE.LOG\r\nRuntime error 101 at 0004:0023.\r\n",
          [](const Node& node, const TempDir& floppy) {
              EXPECT_TRUE(bytesAgree(node.get("RESUME/A.ZIP"), partialBytes(900)));
              EXPECT_EQ(readFile(floppy.file("RESCUE.LOG")), std::string(1024, 'r'));
@@ -319,7 +319,7 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         {"linedrop: before the rename to KRV_COOL.TMP", true, "56 1"},
         {"linedrop: before KRV_COOL.TMP is committed", true, "40 " + std::to_string(blocks + 1)},
         {"linedrop: after the commit, before the target is emptied", true, "40 " + std::to_string(blocks + 2)},
-        {"linedrop: before the emptied target is closed", true, "3E 5", true},
+        {"linedrop: before the emptied target is closed", true, "3E 4", true},
         {"linedrop: in the copy back", true, "40 " + std::to_string(blocks + 3 + blocks / 2)},
         {"linedrop: before KRV_COOL.TMP is deleted", true, "41 2"},
         {"upresume: in the middle of a long copy", false, "40 " + std::to_string(copyWrites / 2)},

@@ -274,13 +274,13 @@ inline std::vector<NodeRow> nodeRows() {
         // The copy, and what a failure keeps.
         NodeRow{"a missing partial file after a rescue",
                 [](Node& n) { n.log({n.broken("A.ZIP", 900), dszEntry('E', 5, "C:\\UP\\GONE.ZIP")}); },
-                2, "File: C:\\UP\\GONE.ZIP\r\nRuntime error 002 at 0001:0029.\r\n", rec("A.ZIP", 900), {"A.ZIP"}}.onDos(),
+                2, "File: C:\\UP\\GONE.ZIP\r\nRuntime error 002 at 0001:002B.\r\n", rec("A.ZIP", 900), {"A.ZIP"}}.onDos(),
         NodeRow{"a failure keeps what was done before",
                 [](Node& n) {
                     n.log({n.broken("A.ZIP", 900), n.broken("B.ZIP", 2048), dszEntry('E', 10, "C:\\UP\\GONE.ZIP"),
                            n.broken("D.ZIP", 10)});
                 },
-                2, "File: C:\\UP\\GONE.ZIP\r\nRuntime error 002 at 0001:0044.\r\n", rec("A.ZIP", 900) + rec("B.ZIP", 2048), {"A.ZIP", "B.ZIP"}},
+                2, "File: C:\\UP\\GONE.ZIP\r\nRuntime error 002 at 0001:0048.\r\n", rec("A.ZIP", 900) + rec("B.ZIP", 2048), {"A.ZIP", "B.ZIP"}},
         NodeRow{"the partial file's directory missing",
                 [](Node& n) { n.log({dszEntry('E', 900, "C:\\NOWHERE\\A.ZIP"), n.broken("A.ZIP", 900)}); },
                 3, report(3, upresumeStep::openPartial, "C:\\NOWHERE\\A.ZIP"), none, {}},
@@ -416,6 +416,6 @@ inline std::vector<NodeRow> nodeRows() {
                     n.configure("C:\\RESUME\\", "D:\\FULL");
                     n.log({n.broken("A.ZIP", 900)});
                 },
-                101, "File: D:\\FULL\r\nRuntime error 101 at 0004:001D.\r\n", none, {"A.ZIP"}},
+                101, "File: D:\\FULL\r\nRuntime error 101 at 0004:001E.\r\n", none, {"A.ZIP"}},
     };
 }

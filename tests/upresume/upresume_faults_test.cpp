@@ -42,7 +42,7 @@ TEST(UpresumeFaults, APeerReallyHoldingTheLock) {
     } rows[] = {
         {"given back after half a second", "0.5", "", 0, ""},
         {"given back after two seconds: the wait is a minute's", "2", "", 0, ""},
-        {"held past the bound", "60", "lock:1:nowait", 33, "File: C:\\PCB\\RESCUE.LOG\r\nRuntime error 033 at 000A:0021.\r\n"},
+        {"held past the bound", "60", "lock:1:nowait", 33, "File: C:\\PCB\\RESCUE.LOG\r\nRuntime error 033 at 000A:0022.\r\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -82,8 +82,8 @@ TEST(UpresumeFaults, ACreatedRecordFileIsLockedAndSearched) {
         int exitCode;
         const char* report;
     } rows[] = {
-        {"lock:1:5", 5, "File: C:\\PCB\\RESCUE.LOG\r\nRuntime error 005 at 000A:0021.\r\n"},
-        {"seek:5:5", 5, "File: C:\\PCB\\RESCUE.LOG\r\nRuntime error 005 at 0005:0022.\r\n"},
+        {"lock:1:5", 5, "File: C:\\PCB\\RESCUE.LOG\r\nRuntime error 005 at 000A:0022.\r\n"},
+        {"seek:5:5", 5, "File: C:\\PCB\\RESCUE.LOG\r\nRuntime error 005 at 0005:0023.\r\n"},
     };
     for (const auto& row : rows) {
         Node node;
@@ -106,7 +106,8 @@ TEST(UpresumeFaults, AnInterruptedCopyIsDeleted) {
         {"write:2:short", "File: C:\\RESUME\\A.ZIP\r\nRuntime error 101 at 0004:0019.\r\n"},  // the second block of A.ZIP: disk full
         {"read:6:154", "File: C:\\UP\\A.ZIP\r\nRuntime error 154 at 0003:0018.\r\n"},  // its second read: data error
         {"write:2:162", "File: C:\\RESUME\\A.ZIP\r\nRuntime error 162 at 0004:0019.\r\n"},
-        {"close:7:160", "File: C:\\RESUME\\A.ZIP\r\nRuntime error 160 at 0007:001E.\r\n"},  // the copy's close: a write fault
+        {"commit:1:160", "File: C:\\RESUME\\A.ZIP\r\nRuntime error 160 at 000D:001D.\r\n"},  // not brought to the disk
+        {"close:7:160", "File: C:\\RESUME\\A.ZIP\r\nRuntime error 160 at 0007:001F.\r\n"},  // the copy's close: a write fault
     };
     for (const auto& row : rows) {
         Node node;
@@ -165,12 +166,12 @@ TEST(UpresumeFaults, DeviceErrorsAndNoFreeHandleGiveTheirNumbers) {
         {"create:1:150", 150, report(150, upresumeStep::createCopy, "C:\\RESUME\\A.ZIP")},      // the first copy: write-protected disk
         {"open:4:4", 4, report(4, upresumeStep::openLog, "C:\\PCB\\DSZLOG.1")},             // the transfer log (after the presence test)
         {"read:3:154", 154, report(154, upresumeStep::readLog, "C:\\PCB\\DSZLOG.1")},         // the transfer log's first read: data error
-        {"write:4:short", 101, "File: C:\\PCB\\RESCUE.LOG\r\nRuntime error 101 at 0004:0028.\r\n"},  // the first record, after the copy: disk full
+        {"write:4:short", 101, "File: C:\\PCB\\RESCUE.LOG\r\nRuntime error 101 at 0004:0029.\r\n"},  // the first record, after the copy: disk full
         // The record file's lock, held by another node for a minute of
         // attempts, or for one attempt fewer; then failing to be given back.
-        {"lock:" + std::to_string(lockAttempts) + ":held", 33, "File: C:\\PCB\\RESCUE.LOG\r\nRuntime error 033 at 000A:0021.\r\n"},
+        {"lock:" + std::to_string(lockAttempts) + ":held", 33, "File: C:\\PCB\\RESCUE.LOG\r\nRuntime error 033 at 000A:0022.\r\n"},
         {"lock:" + std::to_string(lockAttempts - 1) + ":held", 0, ""},
-        {"unlock:1:6", 6, "File: C:\\PCB\\RESCUE.LOG\r\nRuntime error 006 at 000B:0027.\r\n"},
+        {"unlock:1:6", 6, "File: C:\\PCB\\RESCUE.LOG\r\nRuntime error 006 at 000B:0029.\r\n"},
         {"delete:1:150", 150, report(150, upresumeStep::deleteHandoff, "C:\\PCB\\CONFKRV.1")},  // the hand-off file
         // The number is the exit code from 2 to 254. One no exit code can
         // carry, or that would end the run like a refusal (1) or like

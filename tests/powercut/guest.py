@@ -1,0 +1,192 @@
+"""A Linux machine under QEMU whose power can be cut: Debian's own kernel
+and busybox (scripts/install-deps.sh unpacks their packages into
+KRVUP_GUEST, /opt/krvup-guest by default), an initramfs made here with
+the test's programs, and one virtio disk with a file system on it.
+
+The guest mounts the disk at /mnt and runs /mnt/ROW.SH with the phase
+named on the kernel's command line ("run" or "check"). Killing QEMU is
+the power cut: what the guest's page cache held is lost, and the disk
+image keeps what the guest had written to it. Under TCG a boot takes
+seconds; where /dev/kvm works it is used."""
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import time
+
+GUEST = os.environ.get("KRVUP_GUEST", "/opt/krvup-guest")
+FILE_SYSTEM_MODULES = {"ext4": "ext4", "xfs": "xfs", "btrfs": "btrfs"}
+
+INIT = """#!/bin/busybox sh
+/bin/busybox --install -s /bin
+mount -t proc proc /proc
+mount -t sysfs sysfs /sys
+mount -t devtmpfs devtmpfs /dev
+while read module; do insmod /lib/krv/$module.ko; done < /lib/krv/order
+for i in 1 2 3 4 5 6 7 8 9 10; do [ -b /dev/vda ] && break; sleep 1; done
+phase=$(sed -n 's/.*krv.phase=\\([a-z]*\\).*/\\1/p' /proc/cmdline)
+fs=$(sed -n 's/.*krv.fs=\\([a-z0-9]*\\).*/\\1/p' /proc/cmdline)
+if mount -t $fs /dev/vda /mnt; then
+    echo KRV-MOUNTED
+    cd /mnt && sh /mnt/ROW.SH $phase
+fi
+echo KRV-END
+reboot -f
+"""
+
+
+def missing():
+    """Why the guest cannot run here, or None."""
+    if shutil.which("qemu-system-x86_64") is None:
+        return "no qemu-system-x86_64"
+    if shutil.which("cpio") is None:
+        return "no cpio"
+    if not kernel():
+        return "no Debian kernel package unpacked in " + GUEST + " (scripts/install-deps.sh)"
+    if not os.path.exists(os.path.join(GUEST, "bin/busybox")):
+        return "no busybox-static unpacked in " + GUEST
+    return None
+
+
+def kernel():
+    boot = os.path.join(GUEST, "boot")
+    names = sorted(n for n in os.listdir(boot) if n.startswith("vmlinuz-")) if os.path.isdir(boot) else []
+    return os.path.join(boot, names[-1]) if names else None
+
+
+def modules_in_order(file_system):
+    """The modules a virtio disk and the file system need, each after those
+    it depends on (from each module's own "depends=" entry: the package has
+    no modules.dep)."""
+    release = os.path.basename(kernel())[len("vmlinuz-"):]
+    tree = os.path.join(GUEST, "lib/modules", release, "kernel")
+    paths = {}
+    for directory, _, names in os.walk(tree):
+        for name in names:
+            if name.endswith(".ko"):
+                paths[name[:-3].replace("-", "_")] = os.path.join(directory, name)
+    order = []
+
+    def visit(name):
+        if name in order:
+            return
+        with open(paths[name], "rb") as module:
+            found = re.search(rb"depends=([^\0]*)\0", module.read())
+        for needed in (found.group(1).decode().split(",") if found else []):
+            if needed:
+                visit(needed.replace("-", "_"))
+        order.append(name)
+
+    # crc32c is what ext4 asks for by name when it mounts, beside its "depends=".
+    for name in ("virtio_pci", "virtio_blk", "crc32c_generic", FILE_SYSTEM_MODULES[file_system]):
+        visit(name)
+    return [(name, paths[name]) for name in order]
+
+
+def make_initramfs(work, programs, file_system="ext4"):
+    """An initramfs with busybox, the init above, the modules and the
+    programs (name: host path, each a static binary) in /bin."""
+    root = os.path.join(work, "initramfs")
+    for directory in ("bin", "dev", "proc", "sys", "mnt", "lib/krv"):
+        os.makedirs(os.path.join(root, directory), exist_ok=True)
+    shutil.copy(os.path.join(GUEST, "bin/busybox"), os.path.join(root, "bin/busybox"))
+    for name, path in programs.items():
+        shutil.copy(path, os.path.join(root, "bin", name))
+    order = modules_in_order(file_system)
+    for name, path in order:
+        shutil.copy(path, os.path.join(root, "lib/krv", name + ".ko"))
+    with open(os.path.join(root, "lib/krv/order"), "w") as f:
+        f.write("".join(name + "\n" for name, _ in order))
+    with open(os.path.join(root, "init"), "w") as f:
+        f.write(INIT)
+    os.chmod(os.path.join(root, "init"), 0o755)
+    image = os.path.join(work, "initramfs.cpio")
+    names = subprocess.run(["find", "."], cwd=root, check=True, capture_output=True).stdout
+    with open(image, "wb") as out:
+        subprocess.run(["cpio", "-o", "-H", "newc", "--quiet"], cwd=root, input=names, stdout=out, check=True)
+    return image
+
+
+def make_disk(path, directory, file_system="ext4", megabytes=64):
+    """A disk image holding the directory's files, with the file system's
+    defaults (ext4: delayed allocation, data=ordered, a commit every 5 s)."""
+    with open(path, "wb") as f:
+        f.truncate(megabytes << 20)
+    if file_system == "ext4":
+        command = ["mkfs.ext4", "-q", "-F", "-d", directory, path]
+    else:
+        raise ValueError(file_system)
+    subprocess.run(command, check=True, capture_output=True)
+
+
+def kvm_works():
+    if not os.access("/dev/kvm", os.W_OK):
+        return False
+    with open("/proc/cpuinfo") as f:
+        return re.search(r"\b(vmx|svm)\b", f.read()) is not None
+
+
+class Boot:
+    """One boot of the guest on the disk, its console read line by line."""
+
+    def __init__(self, initramfs, disk, phase, file_system="ext4"):
+        command = ["qemu-system-x86_64", "-m", "256", "-nographic", "-no-reboot", "-kernel", kernel(),
+                   "-initrd", initramfs, "-drive", "file=%s,format=raw,if=virtio,cache=writeback" % disk,
+                   "-append", "console=ttyS0 quiet loglevel=1 panic=-1 krv.phase=%s krv.fs=%s" % (phase, file_system)]
+        if kvm_works():
+            command[1:1] = ["-enable-kvm", "-cpu", "host"]
+        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT, start_new_session=True)
+        self.console = ""
+        self._pending = b""
+
+    def wait_for(self, pattern, timeout):
+        """The first console line that matches pattern, or None when the
+        guest ends or timeout seconds pass first."""
+        deadline = time.monotonic() + timeout
+        regex = re.compile(pattern)
+        while True:
+            while b"\n" in self._pending:
+                line, self._pending = self._pending.split(b"\n", 1)
+                text = line.decode("latin-1").rstrip("\r")
+                self.console += text + "\n"
+                if regex.search(text):
+                    return text
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            ready, _, _ = select.select([self.process.stdout], [], [], min(left, 1.0))
+            if ready:
+                chunk = os.read(self.process.stdout.fileno(), 65536)
+                if not chunk:
+                    return None
+                self._pending += chunk
+
+    def cut_power(self):
+        """Kills QEMU: the guest's page cache is gone."""
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        self.process.wait()
+
+    def wait_end(self, timeout):
+        ended = self.wait_for("^KRV-END", timeout) is not None
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.cut_power()
+        return ended
+
+
+def read_file(disk, path):
+    """A file of a cleanly unmounted ext4 image, or None when it is not there."""
+    out = subprocess.run(["debugfs", "-R", "cat " + path, disk], capture_output=True)
+    if b"File not found" in out.stderr:
+        return None
+    return out.stdout
+
+
+def fsck_clean(disk):
+    result = subprocess.run(["e2fsck", "-fn", disk], capture_output=True, text=True)
+    return result.returncode == 0, result.stdout + result.stderr
