@@ -199,17 +199,18 @@ void textEmpty(TextFile& file, const TextLine& name) {
     checkOn(file, operationTruncate, dosTruncate(file.handle));
     FileOffset size;
     checkOn(file, operationSeek, dosSeek(file.handle, 0, dosFromEnd, &size));
-    // DOS writes a file's directory entry only when the file is closed:
-    // until then a power cut would leave the old size over clusters
-    // already freed.
-    checkOn(file, operationClose, dosClose(file.handle));
+    // On the disk as empty before anything is written to it: DOS writes a
+    // file's directory entry only at a close or a commit, and a power cut
+    // until then would leave the old size over clusters already freed and
+    // written again (a disk cache may write those first).
     if (size == 0) {
-        checkIo(operationOpen, dosOpen(name.chars, name.length, dosReadWrite, &file.handle), &name);
+        checkOn(file, operationCommit, dosCommit(file.handle, name.chars, name.length));
         return;
     }
     // A drive that ignores the cut (DOSBox's disk-image drives) has the file
     // deleted and made anew, with the attributes it had: its create over an
     // existing file would empty it without freeing its clusters.
+    checkOn(file, operationClose, dosClose(file.handle));
     const uint8_t attributes = dosKeptAttributes(name.chars, name.length);
     checkIo(operationDelete, dosDelete(name.chars, name.length), &name);
     checkIo(operationCreate, dosCreate(name.chars, name.length, &file.handle, attributes), &name);

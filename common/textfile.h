@@ -73,8 +73,8 @@ void textOpenRewrite(TextFile& file, const TextLine& name);
 // as it stands: nothing is cut and no lock is taken.
 void textOpenToExtend(TextFile& file, const TextLine& name);
 // Empties a file opened by textOpenRewrite under that name. The emptied
-// file is closed and opened again before anything is written, so that it
-// reaches the disk as empty. Where the drive does not cut a file short
+// file is brought to the disk (dosCommit) before anything is written, so
+// that it reaches the disk as empty. Where the drive does not cut a file short
 // (DOSBox's disk-image drives ignore the 0-byte write that cuts it), it is
 // deleted and created anew under its name instead.
 void textEmpty(TextFile& file, const TextLine& name);

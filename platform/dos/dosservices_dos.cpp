@@ -278,6 +278,10 @@ uint16_t dosClose(DosHandle handle) {
 }
 
 uint16_t dosCommit(DosHandle handle, const char*, size_t) {
+#ifdef PLATFORM_NO_COMMIT
+    (void)handle;
+    return 0;  // the control build of the power-cut tests: nothing asked of the disk
+#endif
     // Commit file writes the file's buffers and its directory entry; DOS
     // before 3.3 lacks it, and a duplicate handle closed does the same.
     DosRegisters commit = {0x6800, handle, 0, 0, 0, 0};

@@ -35,8 +35,8 @@ struct FaultRow {
 };
 
 // Each row with the 386 images and with the release's 8086 images, whose
-// start-up and Ctrl-C, Ctrl-Break and critical-error handlers are their own.
-bool isFreeDosTier(const Tier& tier) { return tier.emulator == &freeDos; }
+// start-up and Ctrl-C, Ctrl-Break and critical-error handlers are their own
+// (the suite's tiers, isFreeDosTier).
 
 class FreeDos : public DosTier {
   protected:
@@ -154,7 +154,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.failingSectors = {12 + 2 * 20};
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 162, "File: B:\\LIST.TXT\r\nRuntime error 162 at 0004:0031.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 162, "File: B:\\LIST.TXT\r\nRuntime error 162 at 0004:0030.\r\n",
          keptLinesSurvive(list, false)},
         // The copy stops at its failing write, still open; its close at the
         // program's end writes its FAT sectors, which fail too, while the
@@ -201,7 +201,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.freeBytes = 0;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "File: B:\\LIST.TXT\r\nRuntime error 101 at 0004:003D.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "File: B:\\LIST.TXT\r\nRuntime error 101 at 0004:003C.\r\n",
          keptLinesSurvive(list, false)},
     };
     runRows(rows);
@@ -289,7 +289,7 @@ TEST_P(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
 // whose directory entry lies over free clusters, no broken chain; what DOS
 // itself loses, clusters no file owns, is CHKDSK's), and the machine boots
 // again for the run the batch file makes next. One call is DOS's own:
-// between emptying the target and closing it, FreeDOS has freed its
+// between emptying the target and its commit, FreeDOS has freed its
 // clusters on the disk but not yet written its directory entry; a cut
 // there leaves the target's entry over free clusters, and KRV_COOL.TMP,
 // committed, stops the next run or is finished by it. Nothing is lost: every kept
@@ -319,7 +319,7 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         {"linedrop: before the rename to KRV_COOL.TMP", true, "56 1"},
         {"linedrop: before KRV_COOL.TMP is committed", true, "40 " + std::to_string(blocks + 1)},
         {"linedrop: after the commit, before the target is emptied", true, "40 " + std::to_string(blocks + 2)},
-        {"linedrop: before the emptied target is closed", true, "3E 4", true},
+        {"linedrop: before the emptied target goes to the disk", true, "68 2", true},
         {"linedrop: in the copy back", true, "40 " + std::to_string(blocks + 3 + blocks / 2)},
         {"linedrop: before KRV_COOL.TMP is deleted", true, "41 2"},
         {"upresume: in the middle of a long copy", false, "40 " + std::to_string(copyWrites / 2)},

@@ -96,18 +96,17 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
         // A drive that does not cut the target short (DOSBox's disk-image
         // drives) still sees it emptied: it is deleted and created anew.
         {"truncate:1:uncut", 0, linedropStep::emptyTarget, listTxt, targetComplete, nothingLeft},
-        {"close:4:162", 162, linedropStep::closeEmptiedTarget, listTxt, targetPartial, committedLeft},
-        {"open:7:4", 4, linedropStep::openEmptiedTarget, listTxt, targetPartial, committedLeft},
+        {"commit:2:162", 162, linedropStep::bringTheEmptiedTargetToTheDisk, listTxt, targetPartial, committedLeft},
         {"seek:7:162", 162, linedropStep::rewindTemporaryFile, temporaryName, targetPartial, committedLeft},
         {"read:4:154", 154, linedropStep::readInTheCopyBack, temporaryName, targetPartial, committedLeft},
         {"write:3:short", 101, linedropStep::writeInTheCopyBack, listTxt, targetPartial, committedLeft},
-        {"commit:2:160", 160, linedropStep::bringTheTargetToTheDisk, listTxt, targetComplete, committedLeft},
-        {"close:5:160", 160, linedropStep::completeTarget, listTxt, targetComplete, committedLeft},
-        {"close:6:162", 162, linedropStep::closeTemporaryAfterCopyBack, temporaryName, targetComplete, committedLeft},
+        {"commit:3:160", 160, linedropStep::bringTheTargetToTheDisk, listTxt, targetComplete, committedLeft},
+        {"close:4:160", 160, linedropStep::completeTarget, listTxt, targetComplete, committedLeft},
+        {"close:5:162", 162, linedropStep::closeTemporaryAfterCopyBack, temporaryName, targetComplete, committedLeft},
         {"delete:2:5", 5, linedropStep::deleteTemporaryFile, temporaryName, targetComplete, committedLeft},
         {"unlock:1:6", 6, linedropStep::giveTheLockBack, listTxt, targetComplete, nothingLeft},
         {"seek:8:6", 6, linedropStep::rewindTheLocksHandle, listTxt, targetComplete, nothingLeft},
-        {"close:7:6", 6, linedropStep::closeTheLocksHandle, listTxt, targetComplete, nothingLeft},
+        {"close:6:6", 6, linedropStep::closeTheLocksHandle, listTxt, targetComplete, nothingLeft},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fault);

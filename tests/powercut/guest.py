@@ -26,9 +26,18 @@ mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
 while read module; do insmod /lib/krv/$module.ko; done < /lib/krv/order
 for i in 1 2 3 4 5 6 7 8 9 10; do [ -b /dev/vda ] && break; sleep 1; done
+# Dirty data waits ten minutes to be written back, not 30 s, and up to
+# 96 MB of it, as a host with gigabytes of memory holds a few MiB: a run
+# slowed by a loaded host's emulation, or a small guest's early writeback,
+# must not write out before the cut what the control would then keep by
+# luck.
+echo 60000 > /proc/sys/vm/dirty_expire_centisecs
+echo 100663296 > /proc/sys/vm/dirty_bytes
+echo 50331648 > /proc/sys/vm/dirty_background_bytes
 phase=$(sed -n 's/.*krv.phase=\\([a-z]*\\).*/\\1/p' /proc/cmdline)
 fs=$(sed -n 's/.*krv.fs=\\([a-z0-9]*\\).*/\\1/p' /proc/cmdline)
-if mount -t $fs /dev/vda /mnt; then
+options=$(sed -n 's/.*krv.options=\\([a-z_,=0-9]*\\).*/\\1/p' /proc/cmdline)
+if mount -t $fs ${options:+-o $options} /dev/vda /mnt; then
     echo KRV-MOUNTED
     cd /mnt && sh /mnt/ROW.SH $phase
 fi
@@ -131,10 +140,11 @@ def kvm_works():
 class Boot:
     """One boot of the guest on the disk, its console read line by line."""
 
-    def __init__(self, initramfs, disk, phase, file_system="ext4"):
+    def __init__(self, initramfs, disk, phase, file_system="ext4", options=""):
         command = ["qemu-system-x86_64", "-m", "256", "-nographic", "-no-reboot", "-kernel", kernel(),
                    "-initrd", initramfs, "-drive", "file=%s,format=raw,if=virtio,cache=writeback" % disk,
-                   "-append", "console=ttyS0 quiet loglevel=1 panic=-1 krv.phase=%s krv.fs=%s" % (phase, file_system)]
+                   "-append", "console=ttyS0 quiet loglevel=1 panic=-1 krv.phase=%s krv.fs=%s krv.options=%s"
+                   % (phase, file_system, options)]
         if kvm_works():
             command[1:1] = ["-enable-kvm", "-cpu", "host"]
         self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,

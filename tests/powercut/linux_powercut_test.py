@@ -1,8 +1,9 @@
 """Power cuts beneath a Linux host's page cache (guest.py): the programs
-on ext4 with its defaults in a guest under QEMU, the power cut at a chosen
-moment (after a run that ended with 0, or with the run held at a step by
-the fault seam), a boot (the journal replays), the next nightly run, and
-then every kept line and every rescue checked on the image.
+on ext4 with its defaults (but for auto_da_alloc, below) in a guest under
+QEMU, the power cut at a chosen moment (after a run that ended with 0, or
+with the run held at a step by the fault seam), a boot (the journal
+replays), the next nightly run, and then every kept line and every rescue
+checked on the image.
 
 Each row runs twice: with the programs' commits, where nothing may be lost,
 and with a build that leaves them out (the control), where the same cut
@@ -71,6 +72,12 @@ def lay_out(directory, program):
         f.write(partial_bytes(UPLOAD))
 
 
+# ext4's defaults but one: ext4 alone writes out a file emptied and written
+# again when it is closed (auto_da_alloc), a guess that xfs and btrfs do
+# not make, and that the programs must not lean on. (busybox's mount takes
+# "noauto_da_alloc" for its own "noauto".)
+MOUNT_OPTIONS = "auto_da_alloc=0"
+
 # The script on the disk: the run, held or ended, then the next night's.
 ROW_SCRIPT = """case $1 in
 run)
@@ -121,7 +128,8 @@ def check_image(row, disk, build):
 
 
 def run_row(row, build, programs, cut_after):
-    """The row once: what is wrong after the cut and the rerun."""
+    """The row once: what stopped the row itself (None when it ran), and what
+    is wrong after the cut and the rerun."""
     with tempfile.TemporaryDirectory(dir=os.environ.get("TMPDIR", "/tmp")) as work:
         contents = os.path.join(work, "disk")
         lay_out(contents, row["program"])
@@ -131,25 +139,25 @@ def run_row(row, build, programs, cut_after):
         disk = os.path.join(work, "disk.img")
         guest.make_disk(disk, contents)
         initramfs = guest.make_initramfs(work, programs)
-        boot = guest.Boot(initramfs, disk, "run")
+        boot = guest.Boot(initramfs, disk, "run", options=MOUNT_OPTIONS)
         moment = boot.wait_for(r"^KRV-EXIT|^dosfault: ", 300)
         if moment is None:
             boot.cut_power()
-            return ["the run never came to its moment:\n" + boot.console[-2000:]]
+            return "the run never came to its moment:\n" + boot.console[-2000:], []
         if row.get("fault") is None and moment != "KRV-EXIT 0":
             boot.cut_power()
-            return ["the run ended with %s:\n%s" % (moment, boot.console[-2000:])]
+            return "the run ended with %s:\n%s" % (moment, boot.console[-2000:]), []
         boot.wait_for(r"^never$", cut_after)  # the machine goes on for cut_after seconds
         boot.cut_power()
-        again = guest.Boot(initramfs, disk, "check")
+        again = guest.Boot(initramfs, disk, "check", options=MOUNT_OPTIONS)
         rerun_line = again.wait_for(r"^KRV-RERUN", 300)
         if not again.wait_end(120) or rerun_line is None:
             again.cut_power()
-            return ["the second boot stood still:\n" + again.console[-2000:]]
+            return "the second boot stood still:\n" + again.console[-2000:], []
         wrong = check_image(row, disk, build)
         if rerun_line != "KRV-RERUN 0":
             wrong.append("the rerun: " + rerun_line)
-        return wrong
+        return None, wrong
 
 
 ROWS = [
@@ -157,7 +165,7 @@ ROWS = [
     # The target emptied and written again, in the cache only: KRV_COOL.TMP
     # must be whole on the disk for the rerun to finish the copy back.
     {"name": "linedrop: held before the rewritten target goes to the disk", "program": "linedrop",
-     "fault": "commit:2:hold"},
+     "fault": "commit:3:hold"},
     {"name": "upresume: after a run that rescued one upload", "program": "upresume"},
 ]
 
@@ -183,16 +191,15 @@ def main():
     cuts = [6, 15, 25, 35] if sweep else [10]
     if sweep:
         rows = rows + [{"name": "linedrop: held at commit %d" % n, "program": "linedrop", "fault": "commit:%d:hold" % n}
-                       for n in (1, 2)]
+                       for n in (1, 2, 3)]
     failures = 0
     for row in rows:
         for cut_after in cuts:
             for build, must_keep in (("commits", True), ("control", False)):
-                wrong = run_row(row, build, binaries, cut_after)
-                lost = bool(wrong)
-                verdict = "ok" if lost != must_keep else "FAILED"
+                problem, wrong = run_row(row, build, binaries, cut_after)
+                verdict = "ok" if problem is None and bool(wrong) != must_keep else "FAILED"
                 print("%s: %s, cut %d s later, %s: %s" % (verdict, row["name"], cut_after, build,
-                                                         "; ".join(wrong) if wrong else "nothing lost"))
+                                                         problem or "; ".join(wrong) or "nothing lost"))
                 sys.stdout.flush()
                 if verdict != "ok":
                     failures += 1

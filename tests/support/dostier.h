@@ -41,6 +41,7 @@ std::vector<Tier> tiersWhere(bool (*keep)(const Tier&));
 inline bool everyTier(const Tier&) { return true; }
 inline bool isDirectoryTier(const Tier& tier) { return tier.drive == DosDrive::hostDirectory; }
 inline bool isImageTier(const Tier& tier) { return !isDirectoryTier(tier); }
+inline bool isFreeDosTier(const Tier& tier) { return tier.emulator == &freeDos; }
 // The 386 test tools (inline 386 code: no 8086 build) run on every CPU but the 8086.
 inline bool runs386Tools(const Tier& tier) { return tier.emulator != &dosBoxX8086; }
 // The release's images: the manual and the shipped batches go with them.
@@ -72,7 +73,8 @@ class DosTier : public testing::TestWithParam<Tier> {
     bool runnable(const std::string& name, bool asNobody, bool realKernelOnly) const;
 
     DosPrograms programs{{"LINEDROP.COM", "UPRESUME.COM", "SCREEN.COM", "PREMISES.COM", "CRITICAL.COM", "NAMES.COM",
-                          "CRASH.COM", "LOCKS.COM", "LOWMEM.COM", "POWERCUT.COM", "DSZ.COM", "ATTR.COM"}};
+                          "CRASH.COM", "LOCKS.COM", "LOWMEM.COM", "POWERCUT.COM", "DSZ.COM", "ATTR.COM",
+                          "WBCACHE.COM", "LDNOCOMM.COM", "UPNOCOMM.COM"}};
 
     // Runs the jobs on the tier, each on its drive.
     testing::AssertionResult run(std::vector<DosJob>& jobs);
