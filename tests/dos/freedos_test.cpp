@@ -290,12 +290,15 @@ TEST_P(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
 // itself loses, clusters no file owns, is CHKDSK's), and the machine boots
 // again for the run the batch file makes next. One call is DOS's own:
 // between emptying the target and its commit, FreeDOS has freed its
-// clusters on the disk but not yet written its directory entry; a cut
-// there leaves the target's entry over free clusters, and KRV_COOL.TMP,
-// committed, stops the next run or is finished by it. Nothing is lost: every kept
-// line is in the target or in KRV_COOL.TMP, and the second run completes
-// or stops before it empties anything; the partial upload is untouched,
-// and the second run rescues it whole, with its record.
+// clusters on the disk but not yet written its directory entry; a cut there
+// leaves the target's entry over free clusters, and KRV_COOL.TMP,
+// committed, stops the next run or is finished by it. Each cut is made
+// again beneath a write-behind cache (WBCACHE.COM), which writes out what
+// DOS gave it only at a disk reset or in an order of its own, and loses the
+// rest at the cut. Nothing is lost: every kept line is in the target or in
+// KRV_COOL.TMP, and the second run completes or stops before it empties
+// anything; the partial upload is untouched, and the second run rescues it
+// whole, with its record.
 TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
     std::string list;
     for (int i = 0; list.size() < 160 * 1024; ++i) {
@@ -308,7 +311,8 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         std::string name;
         bool linedrop;
         std::string cut;  // POWERCUT.COM's function and ordinal
-        bool targetEntryBroken = false;
+        bool targetEntryBroken = false;  // may be, beneath the cache: what DOS freed may still be there
+        bool beneathACache = false;      // WBCACHE.COM holds what DOS writes, and loses it at the cut
     };
     // linedrop's writes: the filter pass's blocks (the last one ends with
     // the Ctrl-Z and name), the commit's CR LF, the emptying (a write of no
@@ -325,6 +329,12 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         {"upresume: in the middle of a long copy", false, "40 " + std::to_string(copyWrites / 2)},
         {"upresume: before the record is written", false, "40 " + std::to_string(copyWrites + 1)},
     };
+    // Every cut again beneath a write-behind cache (WBCACHE.COM).
+    for (size_t i = 0, count = rows.size(); i < count; ++i) {
+        rows.push_back(rows[i]);
+        rows.back().name += ", beneath a write-behind cache";
+        rows.back().beneathACache = true;
+    }
     std::vector<Node> nodes(rows.size());
     std::vector<TempDir> cuts(rows.size());
     std::vector<FreeDosJob> jobs;
@@ -343,6 +353,7 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         FreeDosJob job;
         job.job.directory = node.dir.path;
         job.job.batch = {"D:\\POWERCUT.COM " + rows[i].cut};
+        if (rows[i].beneathACache) job.job.batch.insert(job.job.batch.begin(), "D:\\WBCACHE.COM");
         job.job.batch.insert(job.job.batch.end(), command.begin(), command.end());
         job.rerun.cutDirectory = cuts[i].path + "/C";
         // The BBS leaves the hand-off file again before the batch runs upresume.
@@ -368,7 +379,7 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
                 ++named;
                 EXPECT_EQ(report.substr(at + 1, 10), "/LIST.TXT\n") << report;
             }
-            EXPECT_GT(named, 0u) << report;
+            if (!rows[i].beneathACache) EXPECT_GT(named, 0u) << report;
         }
         EXPECT_TRUE(node.has("DONE.TXT")) << "the second boot stood still";
         DosOutcome rerun = outcomeIn(node.dir.path);
