@@ -10,7 +10,7 @@
 #                            (a fresh CI machine has nothing of its own)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-packages=(g++ cmake make libgtest-dev tmux time dosbox zip unzip python3 clang llvm libclang-rt-14-dev qemu-system-x86 mtools dosfstools ntfs-3g cpio e2fsprogs)
+packages=(g++ cmake make libgtest-dev tmux time dosbox zip unzip python3 clang llvm libclang-rt-14-dev qemu-system-x86 mtools dosfstools ntfs-3g cpio e2fsprogs xfsprogs)
 demo=no ci=no
 if [ "${1:-}" = "--demo" ]; then
   packages=(g++ cmake make tmux dosbox zip python3 clang llvm)

@@ -3,11 +3,13 @@ and busybox (scripts/install-deps.sh unpacks their packages into
 KRVUP_GUEST, /opt/krvup-guest by default), an initramfs made here with
 the test's programs, and one virtio disk with a file system on it.
 
-The guest mounts the disk at /mnt and runs /mnt/ROW.SH with the phase
-named on the kernel's command line ("run" or "check"). Killing QEMU is
-the power cut: what the guest's page cache held is lost, and the disk
-image keeps what the guest had written to it. Under TCG a boot takes
-seconds; where /dev/kvm works it is used."""
+The guest mounts the disk at /mnt and runs the row's /ROW.SH with the
+phase named on the kernel's command line: "run" first copies the row's
+files (/input) onto the disk and syncs them; "check" copies the files it
+names out, raw, onto a second disk for the host to read, whatever the file
+system. Killing QEMU is the power cut: what the guest's page cache held is
+lost, and the disk image keeps what the guest had written to it. Under TCG
+a boot takes seconds; where /dev/kvm works it is used."""
 import os
 import re
 import select
@@ -17,7 +19,7 @@ import subprocess
 import time
 
 GUEST = os.environ.get("KRVUP_GUEST", "/opt/krvup-guest")
-FILE_SYSTEM_MODULES = {"ext4": "ext4", "xfs": "xfs", "btrfs": "btrfs"}
+FILE_SYSTEM_MODULES = {"ext4": "ext4", "xfs": "xfs"}
 
 INIT = """#!/bin/busybox sh
 /bin/busybox --install -s /bin
@@ -39,7 +41,9 @@ fs=$(sed -n 's/.*krv.fs=\\([a-z0-9]*\\).*/\\1/p' /proc/cmdline)
 options=$(sed -n 's/.*krv.options=\\([a-z_,=0-9]*\\).*/\\1/p' /proc/cmdline)
 if mount -t $fs ${options:+-o $options} /dev/vda /mnt; then
     echo KRV-MOUNTED
-    cd /mnt && sh /mnt/ROW.SH $phase
+    if [ "$phase" = run ]; then cp -a /input/. /mnt/ && sync; fi
+    (cd /mnt && sh /ROW.SH $phase)
+    umount /mnt || echo KRV-UMOUNT-FAILED
 fi
 echo KRV-END
 reboot -f
@@ -94,12 +98,16 @@ def modules_in_order(file_system):
     return [(name, paths[name]) for name in order]
 
 
-def make_initramfs(work, programs, file_system="ext4"):
-    """An initramfs with busybox, the init above, the modules and the
-    programs (name: host path, each a static binary) in /bin."""
+def make_initramfs(work, programs, row_script, files, file_system="ext4"):
+    """An initramfs with busybox, the init above, the modules, the programs
+    (name: host path, each a static binary) in /bin, the row's script and
+    its files (a directory, copied to /input)."""
     root = os.path.join(work, "initramfs")
     for directory in ("bin", "dev", "proc", "sys", "mnt", "lib/krv"):
         os.makedirs(os.path.join(root, directory), exist_ok=True)
+    shutil.copytree(files, os.path.join(root, "input"))
+    with open(os.path.join(root, "ROW.SH"), "w") as f:
+        f.write(row_script)
     shutil.copy(os.path.join(GUEST, "bin/busybox"), os.path.join(root, "bin/busybox"))
     for name, path in programs.items():
         shutil.copy(path, os.path.join(root, "bin", name))
@@ -118,16 +126,23 @@ def make_initramfs(work, programs, file_system="ext4"):
     return image
 
 
-def make_disk(path, directory, file_system="ext4", megabytes=64):
-    """A disk image holding the directory's files, with the file system's
-    defaults (ext4: delayed allocation, data=ordered, a commit every 5 s)."""
+MAKE_FILE_SYSTEM = {"ext4": ["mkfs.ext4", "-q", "-F"], "xfs": ["mkfs.xfs", "-q", "-f"]}
+CHECK_FILE_SYSTEM = {"ext4": ["e2fsck", "-fn"], "xfs": ["xfs_repair", "-n"]}
+
+
+def make_disk(path, file_system="ext4", megabytes=320):
+    """An empty disk image (sparse; xfs wants 300 MB at least) with the
+    file system's defaults (ext4: delayed allocation, data=ordered, a
+    commit every 5 s)."""
     with open(path, "wb") as f:
         f.truncate(megabytes << 20)
-    if file_system == "ext4":
-        command = ["mkfs.ext4", "-q", "-F", "-d", directory, path]
-    else:
-        raise ValueError(file_system)
-    subprocess.run(command, check=True, capture_output=True)
+    subprocess.run(MAKE_FILE_SYSTEM[file_system] + [path], check=True, capture_output=True)
+
+
+def file_system_tools_missing(file_system):
+    tools = (MAKE_FILE_SYSTEM[file_system][0], CHECK_FILE_SYSTEM[file_system][0])
+    missing = [tool for tool in tools if shutil.which(tool) is None]
+    return "no " + " or ".join(missing) if missing else None
 
 
 def kvm_works():
@@ -140,11 +155,13 @@ def kvm_works():
 class Boot:
     """One boot of the guest on the disk, its console read line by line."""
 
-    def __init__(self, initramfs, disk, phase, file_system="ext4", options=""):
+    def __init__(self, initramfs, disk, phase, file_system="ext4", options="", results=None):
         command = ["qemu-system-x86_64", "-m", "256", "-nographic", "-no-reboot", "-kernel", kernel(),
                    "-initrd", initramfs, "-drive", "file=%s,format=raw,if=virtio,cache=writeback" % disk,
                    "-append", "console=ttyS0 quiet loglevel=1 panic=-1 krv.phase=%s krv.fs=%s krv.options=%s"
                    % (phase, file_system, options)]
+        if results is not None:
+            command += ["-drive", "file=%s,format=raw,if=virtio" % results]
         if kvm_works():
             command[1:1] = ["-enable-kvm", "-cpu", "host"]
         self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -189,14 +206,21 @@ class Boot:
         return ended
 
 
-def read_file(disk, path):
-    """A file of a cleanly unmounted ext4 image, or None when it is not there."""
-    out = subprocess.run(["debugfs", "-R", "cat " + path, disk], capture_output=True)
-    if b"File not found" in out.stderr:
-        return None
-    return out.stdout
+def copied_out(console, results):
+    """The files the check phase copied onto the results disk, by name
+    ("KRV-FILE name size sector" lines); None for one it found absent."""
+    files = {}
+    with open(results, "rb") as disk:
+        for line in console.splitlines():
+            words = line.split()
+            if len(words) == 4 and words[0] == "KRV-FILE":
+                disk.seek(int(words[3]) * 512)
+                files[words[1]] = disk.read(int(words[2]))
+            elif len(words) == 2 and words[0] == "KRV-NOFILE":
+                files[words[1]] = None
+    return files
 
 
-def fsck_clean(disk):
-    result = subprocess.run(["e2fsck", "-fn", disk], capture_output=True, text=True)
+def check_clean(disk, file_system):
+    result = subprocess.run(CHECK_FILE_SYSTEM[file_system] + [disk], capture_output=True, text=True)
     return result.returncode == 0, result.stdout + result.stderr

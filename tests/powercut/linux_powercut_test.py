@@ -1,6 +1,6 @@
 """Power cuts beneath a Linux host's page cache (guest.py): the programs
-on ext4 with its defaults (but for auto_da_alloc, below) in a guest under
-QEMU, the power cut at a chosen moment (after a run that ended with 0, or
+on ext4 and xfs with their defaults (but for two settings, below and in
+guest.py) in a guest under QEMU, the power cut at a chosen moment (after a run that ended with 0, or
 with the run held at a step by the fault seam), a boot (the journal
 replays), the next nightly run, and then every kept line and every rescue
 checked on the image.
@@ -12,10 +12,13 @@ must lose what the commit keeps: a row that cannot fail shows nothing.
     linux_powercut_test.py BUILD_DIR          the rows
     KRVUP_POWERCUT_SWEEP=1 ...                every row at cuts 6, 15, 25 and
                                               35 s after its moment, and a
-                                              hold at each of linedrop's commits
+                                              hold at the commits of linedrop's
+                                              target
 
-Exit 77 (skipped) where the guest cannot run: no QEMU, no kernel package,
-or programs that are not static (the sanitizer build)."""
+Each row runs on ext4, and upresume's also on xfs (mkfs.xfs and xfs_repair
+from xfsprogs; a file system whose tools are missing is skipped, saying
+so). Exit 77 (skipped) where the guest cannot run: no QEMU, no kernel
+package, or programs that are not static (the sanitizer build)."""
 import os
 import sys
 import tempfile
@@ -72,13 +75,16 @@ def lay_out(directory, program):
         f.write(partial_bytes(UPLOAD))
 
 
-# ext4's defaults but one: ext4 alone writes out a file emptied and written
-# again when it is closed (auto_da_alloc), a guess that xfs and btrfs do
-# not make, and that the programs must not lean on. (busybox's mount takes
-# "noauto_da_alloc" for its own "noauto".)
-MOUNT_OPTIONS = "auto_da_alloc=0"
+# The file systems' defaults but one: ext4 and xfs both write out on their
+# own a file emptied and written again, a guess that the programs must not
+# lean on. ext4's can be turned off (auto_da_alloc=0; busybox's mount takes
+# "noauto_da_alloc" for its own "noauto"), xfs's not: there the control of
+# linedrop's rows keeps every line by that guess, so they run on ext4
+# alone, and upresume's rows on both.
+MOUNT_OPTIONS = {"ext4": "auto_da_alloc=0", "xfs": ""}
 
-# The script on the disk: the run, held or ended, then the next night's.
+# The script the guest runs: the run, held or ended; then the next night's
+# run, and the files it names copied out, raw, onto the results disk.
 ROW_SCRIPT = """case $1 in
 run)
     cd /mnt/PCB
@@ -89,10 +95,22 @@ check)
     cd /mnt/PCB
     {rerun}
     echo "KRV-RERUN $?"
-    cd /
-    umount /mnt ;;
+    cd /mnt
+    sector=0
+    for name in {files}; do
+        if [ -f $name ]; then
+            size=$(wc -c < $name)
+            dd if=$name of=/dev/vdb bs=512 seek=$sector 2> /dev/null
+            echo "KRV-FILE $name $size $sector"
+            sector=$((sector + (size + 511) / 512))
+        else
+            echo "KRV-NOFILE $name"
+        fi
+    done
+    sync ;;
 esac
 """
+FILES = {"linedrop": "PCB/FILES.BBS PCB/KRV_COOL.TMP", "upresume": "RESUME/A.ZIP PCB/RESCUE.LOG"}
 
 
 def commands(program, build, fault):
@@ -103,23 +121,24 @@ def commands(program, build, fault):
     return "cd /mnt && %s %s/bin/upresume_%s NODE1.CFG" % (NODE_ENVIRONMENT, seam, build), ":"
 
 
-def check_image(row, disk, build):
-    """What the image holds after the rerun; a list of what is wrong."""
+def check_image(row, disk, file_system, files):
+    """What the disk holds after the rerun (files: as copied out); a list
+    of what is wrong."""
     wrong = []
-    clean, report = guest.fsck_clean(disk)
+    clean, report = guest.check_clean(disk, file_system)
     if not clean:
-        wrong.append("e2fsck: " + report)
+        wrong.append("the file system check: " + report)
     if row["program"] == "linedrop":
-        target = guest.read_file(disk, "/PCB/FILES.BBS") or b""
+        target = files.get("PCB/FILES.BBS") or b""
         if target != kept_lines(LIST):
             kept = set(kept_lines(LIST).splitlines())
             lost = len(kept - set(target.splitlines()))
             wrong.append("FILES.BBS: %d bytes, %d of %d kept lines lost" % (len(target), lost, len(kept)))
-        if guest.read_file(disk, "/PCB/KRV_COOL.TMP") is not None:
+        if files.get("PCB/KRV_COOL.TMP") is not None:
             wrong.append("KRV_COOL.TMP left")
     else:
-        copy = guest.read_file(disk, "/RESUME/A.ZIP")
-        records = (guest.read_file(disk, "/PCB/RESCUE.LOG") or b"").decode("latin-1")
+        copy = files.get("RESUME/A.ZIP")
+        records = (files.get("PCB/RESCUE.LOG") or b"").decode("latin-1")
         if copy != partial_bytes(UPLOAD):
             wrong.append("the copy: %s" % ("missing" if copy is None else "%d bytes" % len(copy)))
         if records != "EARLIER\r\n" + RECORD:
@@ -127,19 +146,21 @@ def check_image(row, disk, build):
     return wrong
 
 
-def run_row(row, build, programs, cut_after):
+def run_row(row, build, programs, cut_after, file_system):
     """The row once: what stopped the row itself (None when it ran), and what
     is wrong after the cut and the rerun."""
     with tempfile.TemporaryDirectory(dir=os.environ.get("TMPDIR", "/tmp")) as work:
-        contents = os.path.join(work, "disk")
+        contents = os.path.join(work, "files")
         lay_out(contents, row["program"])
         run, rerun = commands(row["program"], build, row.get("fault"))
-        with open(os.path.join(contents, "ROW.SH"), "w") as f:
-            f.write(ROW_SCRIPT.format(run=run, rerun=rerun))
-        disk = os.path.join(work, "disk.img")
-        guest.make_disk(disk, contents)
-        initramfs = guest.make_initramfs(work, programs)
-        boot = guest.Boot(initramfs, disk, "run", options=MOUNT_OPTIONS)
+        script = ROW_SCRIPT.format(run=run, rerun=rerun, files=FILES[row["program"]])
+        initramfs = guest.make_initramfs(work, programs, script, contents, file_system)
+        disk, results = os.path.join(work, "disk.img"), os.path.join(work, "results.img")
+        guest.make_disk(disk, file_system)
+        with open(results, "wb") as f:
+            f.truncate(32 << 20)
+        options = MOUNT_OPTIONS[file_system]
+        boot = guest.Boot(initramfs, disk, "run", file_system, options)
         moment = boot.wait_for(r"^KRV-EXIT|^dosfault: ", 300)
         if moment is None:
             boot.cut_power()
@@ -149,23 +170,23 @@ def run_row(row, build, programs, cut_after):
             return "the run ended with %s:\n%s" % (moment, boot.console[-2000:]), []
         boot.wait_for(r"^never$", cut_after)  # the machine goes on for cut_after seconds
         boot.cut_power()
-        again = guest.Boot(initramfs, disk, "check", options=MOUNT_OPTIONS)
+        again = guest.Boot(initramfs, disk, "check", file_system, options, results)
         rerun_line = again.wait_for(r"^KRV-RERUN", 300)
         if not again.wait_end(120) or rerun_line is None:
             again.cut_power()
             return "the second boot stood still:\n" + again.console[-2000:], []
-        wrong = check_image(row, disk, build)
+        wrong = check_image(row, disk, file_system, guest.copied_out(again.console, results))
         if rerun_line != "KRV-RERUN 0":
             wrong.append("the rerun: " + rerun_line)
         return None, wrong
 
 
 ROWS = [
-    {"name": "linedrop: after a run that ended with 0", "program": "linedrop"},
+    {"name": "linedrop: after a run that ended with 0", "program": "linedrop", "file_systems": ["ext4"]},
     # The target emptied and written again, in the cache only: KRV_COOL.TMP
     # must be whole on the disk for the rerun to finish the copy back.
     {"name": "linedrop: held before the rewritten target goes to the disk", "program": "linedrop",
-     "fault": "commit:3:hold"},
+     "fault": "commit:3:hold", "file_systems": ["ext4"]},
     {"name": "upresume: after a run that rescued one upload", "program": "upresume"},
 ]
 
@@ -190,16 +211,25 @@ def main():
     rows = ROWS
     cuts = [6, 15, 25, 35] if sweep else [10]
     if sweep:
-        rows = rows + [{"name": "linedrop: held at commit %d" % n, "program": "linedrop", "fault": "commit:%d:hold" % n}
-                       for n in (1, 2, 3)]
+        rows = rows + [{"name": "linedrop: held at commit %d" % n, "program": "linedrop", "fault": "commit:%d:hold" % n,
+                        "file_systems": ["ext4"]} for n in (2, 3)]
     failures = 0
+    file_systems = []
+    for file_system in ("ext4", "xfs"):
+        missing = guest.file_system_tools_missing(file_system)
+        if missing:
+            print("%s: skipped, %s" % (file_system, missing))
+        else:
+            file_systems.append(file_system)
     for row in rows:
-        for cut_after in cuts:
-            for build, must_keep in (("commits", True), ("control", False)):
-                problem, wrong = run_row(row, build, binaries, cut_after)
-                verdict = "ok" if problem is None and bool(wrong) != must_keep else "FAILED"
-                print("%s: %s, cut %d s later, %s: %s" % (verdict, row["name"], cut_after, build,
-                                                         problem or "; ".join(wrong) or "nothing lost"))
+        for file_system in [fs for fs in file_systems if fs in row.get("file_systems", file_systems)]:
+            for cut_after in cuts:
+                for build, must_keep in (("commits", True), ("control", False)):
+                    problem, wrong = run_row(row, build, binaries, cut_after, file_system)
+                    verdict = "ok" if problem is None and bool(wrong) != must_keep else "FAILED"
+                    print("%s: %s, on %s, cut %d s later, %s: %s" % (verdict, row["name"], file_system, cut_after,
+                                                                    build, problem or "; ".join(wrong) or
+                                                                    "nothing lost"))
                 sys.stdout.flush()
                 if verdict != "ok":
                     failures += 1
