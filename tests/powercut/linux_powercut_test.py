@@ -11,15 +11,17 @@ must lose what the commit keeps: a row that cannot fail shows nothing.
 
     linux_powercut_test.py BUILD_DIR          the rows
     KRVUP_POWERCUT_SWEEP=1 ...                every row at cuts 6, 15, 25 and
-                                              35 s after its moment, and a
-                                              hold at the commits of linedrop's
-                                              target
+                                              35 s after its moment, a hold at
+                                              the commits of linedrop's target,
+                                              and cuts at random moments from
+                                              the start (as built only)
 
 Each row runs on ext4, and upresume's also on xfs (mkfs.xfs and xfs_repair
 from xfsprogs; a file system whose tools are missing is skipped, saying
 so). Exit 77 (skipped) where the guest cannot run: no QEMU, no kernel
 package, or programs that are not static (the sanitizer build)."""
 import os
+import random
 import sys
 import tempfile
 
@@ -88,6 +90,7 @@ MOUNT_OPTIONS = {"ext4": "auto_da_alloc=0", "xfs": ""}
 ROW_SCRIPT = """case $1 in
 run)
     cd /mnt/PCB
+    echo KRV-START
     {run}
     echo "KRV-EXIT $?"
     sleep 100000 ;;
@@ -161,11 +164,13 @@ def run_row(row, build, programs, cut_after, file_system):
             f.truncate(32 << 20)
         options = MOUNT_OPTIONS[file_system]
         boot = guest.Boot(initramfs, disk, "run", file_system, options)
-        moment = boot.wait_for(r"^KRV-EXIT|^dosfault: ", 300)
+        # A random cut comes at a moment of its own after the start, also
+        # after the end; the others cut_after seconds after theirs.
+        moment = boot.wait_for(r"^KRV-START" if row.get("random_cut") else r"^KRV-EXIT|^dosfault: ", 300)
         if moment is None:
             boot.cut_power()
             return "the run never came to its moment:\n" + boot.console[-2000:], []
-        if row.get("fault") is None and moment != "KRV-EXIT 0":
+        if row.get("fault") is None and moment.startswith("KRV-EXIT") and moment != "KRV-EXIT 0":
             boot.cut_power()
             return "the run ended with %s:\n%s" % (moment, boot.console[-2000:]), []
         boot.wait_for(r"^never$", cut_after)  # the machine goes on for cut_after seconds
@@ -213,6 +218,8 @@ def main():
     if sweep:
         rows = rows + [{"name": "linedrop: held at commit %d" % n, "program": "linedrop", "fault": "commit:%d:hold" % n,
                         "file_systems": ["ext4"]} for n in (2, 3)]
+        rows = rows + [{"name": "%s: at a random moment" % program, "program": program, "random_cut": 12}
+                       for program in ("linedrop", "upresume") for _ in range(4)]
     failures = 0
     file_systems = []
     for file_system in ("ext4", "xfs"):
@@ -223,16 +230,19 @@ def main():
             file_systems.append(file_system)
     for row in rows:
         for file_system in [fs for fs in file_systems if fs in row.get("file_systems", file_systems)]:
-            for cut_after in cuts:
-                for build, must_keep in (("commits", True), ("control", False)):
-                    problem, wrong = run_row(row, build, binaries, cut_after, file_system)
+            for cut_after in ([0] if row.get("random_cut") else cuts):
+                # A random cut may come before anything changed: no control.
+                builds = (("commits", True),) if row.get("random_cut") else (("commits", True), ("control", False))
+                for build, must_keep in builds:
+                    cut = random.uniform(0, row["random_cut"]) if row.get("random_cut") else cut_after
+                    problem, wrong = run_row(row, build, binaries, cut, file_system)
                     verdict = "ok" if problem is None and bool(wrong) != must_keep else "FAILED"
-                    print("%s: %s, on %s, cut %d s later, %s: %s" % (verdict, row["name"], file_system, cut_after,
-                                                                    build, problem or "; ".join(wrong) or
-                                                                    "nothing lost"))
-                sys.stdout.flush()
-                if verdict != "ok":
-                    failures += 1
+                    print("%s: %s, on %s, cut %.1f s later, %s: %s" % (verdict, row["name"], file_system, cut,
+                                                                      build, problem or "; ".join(wrong) or
+                                                                      "nothing lost"))
+                    sys.stdout.flush()
+                    if verdict != "ok":
+                        failures += 1
     return 1 if failures else 0
 
 
