@@ -302,9 +302,11 @@ uint16_t dosCommit(DosHandle handle, const char*, size_t) {
     // Disk reset writes out every buffer DOS holds, the directory sectors
     // of a name just made or renamed among them; a write-behind cache
     // (SMARTDRV's) writes out what it holds before it returns.
+    // It gives no error of its own: a disk that fails those writes says so
+    // through int 24h.
     DosRegisters reset = {0x0D00, 0, 0, 0, 0, 0};
     callDos(reset);
-    return 0;
+    return dosResult(criticalErrorPending != 0, 0);
 }
 
 uint16_t dosLock(DosHandle handle) {
