@@ -91,7 +91,8 @@ bool isFilePresent(const TextLine& name) {
 }
 
 void rawCommit(RawFile& file) {
-    if (!file.standardHandle) checkOn(file, operationCommit, dosCommit(file.handle, file.name->chars, file.name->length));
+    if (file.standardHandle) return;
+    checkOn(file, operationCommit, dosCommit(file.handle, file.name->chars, file.name->length));
 }
 
 void rawClose(RawFile& file) {

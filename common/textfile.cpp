@@ -42,6 +42,14 @@ void startWriting(TextFile& file, const TextLine& name, DosHandle handle) {
     if (file.standardHandle) standardOutputFile = &file;
 }
 
+// Moves the file position to position from the start, and gives where it
+// stands. One copy for every seek there (the 8086 image has little room).
+__attribute__((noinline)) FileOffset seekTo(TextFile& file, FileOffset position) {
+    FileOffset reached;
+    checkOn(file, operationSeek, dosSeek(file.handle, static_cast<FileDistance>(position), dosFromStart, &reached));
+    return reached;
+}
+
 void writeOut(TextFile& file, const char* chars, size_t count) {
     size_t done;
     checkOn(file, operationWrite, dosWrite(file.handle, chars, count, &done));
@@ -50,8 +58,7 @@ void writeOut(TextFile& file, const char* chars, size_t count) {
         // no line is left half written for the next writer to continue (in
         // a file of the program's own: standard output may be anywhere).
         if (done > 0 && !file.isDevice && !file.standardHandle) {
-            FileOffset position;
-            checkOn(file, operationSeek, dosSeek(file.handle, static_cast<FileDistance>(file.flushed), dosFromStart, &position));
+            seekTo(file, file.flushed);
             checkOn(file, operationTruncate, dosTruncate(file.handle));
         }
         fatalIoError(operationWrite, errorDiskWrite, file.name);
@@ -62,10 +69,10 @@ void writeOut(TextFile& file, const char* chars, size_t count) {
 // After an append whose cut at a Ctrl-Z the drive ignored: the old tail
 // still stands past what was written, and a Ctrl-Z ends the text before it.
 void endTextBeforeOldTail(TextFile& file) {
-    FileOffset size, position;
+    FileOffset size;
     checkOn(file, operationSeek, dosSeek(file.handle, 0, dosFromEnd, &size));
     if (size <= file.flushed) return;
-    checkOn(file, operationSeek, dosSeek(file.handle, static_cast<FileDistance>(file.flushed), dosFromStart, &position));
+    seekTo(file, file.flushed);
     writeOut(file, &ctrlZ, 1);
 }
 
@@ -80,7 +87,8 @@ void finishWriting(TextFile& file) {
 // A file not open for the use asked of it: 103, reported as the read or
 // write it was asked for.
 void requireMode(const TextFile& file, TextMode mode) {
-    if (file.mode != mode) fatalIoError(mode == textReading ? operationRead : operationWrite, errorFileNotOpen, file.name);
+    if (file.mode == mode) return;
+    fatalIoError(mode == textReading ? operationRead : operationWrite, errorFileNotOpen, file.name);
 }
 
 // Cuts a disk file at the first Ctrl-Z among its last 128 bytes.
@@ -89,14 +97,13 @@ void cutAtCtrlZ(TextFile& file) {
     FileOffset size;
     checkOn(file, operationSeek, dosSeek(file.handle, 0, dosFromEnd, &size));
     FileOffset tailStart = size > static_cast<FileOffset>(tailSize) ? size - tailSize : 0;
-    FileOffset position;
-    checkOn(file, operationSeek, dosSeek(file.handle, static_cast<FileDistance>(tailStart), dosFromStart, &position));
+    FileOffset position = seekTo(file, tailStart);
     char tail[tailSize];
     size_t got;
     checkOn(file, operationRead, dosRead(file.handle, tail, sizeof tail, &got));
     size_t mark = findByte(tail, got, ctrlZ);
     if (mark < got) {
-        checkOn(file, operationSeek, dosSeek(file.handle, static_cast<FileDistance>(tailStart + mark), dosFromStart, &position));
+        position = seekTo(file, tailStart + mark);
         checkOn(file, operationTruncate, dosTruncate(file.handle));
         file.tailEnd = size;
     } else {
@@ -147,10 +154,8 @@ FileOffset textReadPosition(const TextFile& file) { return file.windowAt + file.
 
 void textSeekRead(TextFile& file, FileOffset position) {
     requireMode(file, textReading);
-    FileOffset reached;
-    checkOn(file, operationSeek, dosSeek(file.handle, static_cast<FileDistance>(position), dosFromStart, &reached));
+    file.windowAt = seekTo(file, position);
     file.textEnded = false;
-    file.windowAt = reached;
     file.spanEnd = textNoSpan;
     file.start = 0;
     file.end = 0;
