@@ -40,7 +40,8 @@ inline std::string report(int error, Step step, const std::string& file) {
 // How a report on file of that error and kind starts, for a row whose
 // count depends on the drive.
 inline std::string reportStart(int error, FileOperation kind, const std::string& file) {
-    return report(error, {kind, 0}, file).substr(0, file.size() + 34);
+    const std::string whole = report(error, {kind, 0}, file);
+    return whole.substr(0, whole.rfind(':') + 1);  // up to the count
 }
 
 inline testing::AssertionResult startsWith(const std::string& text, const std::string& start) {
