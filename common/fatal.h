@@ -38,7 +38,8 @@ enum FileOperation : uint8_t {
     operationLock,
     operationUnlock,
     operationRename,
-    operationCommit
+    operationCommit,
+    operationDirectory  // made or removed
 };
 
 // Counts one file operation on file (nullptr: a standard handle); a

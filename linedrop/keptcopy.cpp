@@ -1,27 +1,42 @@
-// The kept copy: how the kept lines become the target's text so that
-// every kept line exists in full, in the target or in KRV_COOL.TMP, after
-// any single failure, and the next run never destroys a KRV_COOL.TMP that
-// holds the only complete copy.
+// The kept copy: how the kept lines become the target's text so that every
+// kept line exists in full, in the target or in KRV_COOL.TMP, wherever a
+// run is cut off, and how the next run on that target finishes what the
+// cut-off one left, while no run ever finishes, deletes or adopts a file
+// that is not provably its own or provably left by a run that has ended.
 //
-// KRV_COOL.TMP holds the kept lines, each ended by CR LF, then a Ctrl-Z
-// and the target's name as the command line gave it, written when the
-// filter pass is complete; then CR LF, written and closed before the
-// target is emptied. Up to the CR LF it is written as KRV_hhhh.TMP (hhhh
-// from the target's name, see makeStagingName) and renamed. What follows
-// the Ctrl-Z is no text: the copy back, TYPE and COPY stop at it. So a
-// KRV_COOL.TMP a cut-off run left says what it is, on every file system,
-// with no attribute:
-//   - a name without CR LF: a complete filter pass, its target whole;
+// Where a run works. The runs on the files of one directory take turns in
+// KRV_LOCK.TMP, a directory beside the target that a run makes for itself
+// and removes when it is done. A directory is made in one step on every
+// system the programs run on, also by two DOSBox instances on one host
+// directory, where creating a file "only if none exists" and renaming are
+// a question and then a deed. KRV_COOL.TMP lies in it, so a run on the
+// target finds it from any current directory and through any spelling of
+// the target's directory, and no other program puts a file there: an
+// upload, or a KRV_COOL.TMP that an older release left in the current
+// directory, is never taken for one. A run that finds KRV_LOCK.TMP
+// standing (another run works in it, or one was cut off there) takes it
+// over only
+//   - by deleting KRV_FREE.TMP in it, which a run that stopped with a
+//     report leaves there (and a sysop who knows that none runs): of two
+//     deleters one only succeeds;
+//   - on a host, holding the lock of the target's directory, which every
+//     host run holds while KRV_LOCK.TMP is its own and the system drops
+//     when the process ends: a KRV_HOST.TMP in it shows that a host run
+//     made it, and that run has ended (a DOS program in DOSBox on the same
+//     directory takes no such lock, and makes no KRV_HOST.TMP).
+// Otherwise it stops with error 80, every file as it is.
+//
+// KRV_COOL.TMP holds the kept lines, each ended by CR LF, then a Ctrl-Z and
+// the target's name in its directory, written when the filter pass is
+// complete; then CR LF, the commit, brought to the disk before the target
+// is emptied. What follows the Ctrl-Z is no text: the copy back, TYPE and
+// COPY stop at it. So a KRV_COOL.TMP that a run in KRV_LOCK.TMP left says
+// what it is:
+//   - no name and CR LF: from the filter pass, its target whole: it goes;
 //   - a name and CR LF: from the copy back of that target, which may hold
-//     only a first part of the kept lines: the only complete copy;
-//   - no Ctrl-Z: never this program's (it renames only a file that holds
-//     the name), but an older release's, written as KRV_COOL.TMP from the
-//     start: it may be the only copy of a target that tells nothing of it.
-//     Empty, it holds nothing to lose.
-// A run makes KRV_COOL.TMP only where there is none, by a rename that
-// fails where one exists. Two runs in one directory at once: one that
-// finds KRV_COOL.TMP the other's when it commits stops before it empties
-// its target.
+//     only a first part of the kept lines: the only complete copy. A run on
+//     that target finishes the copy back when the target is that first
+//     part; any other run stops with error 80.
 #include "../common/fatal.h"
 #include "../common/rawfile.h"
 #include "../platform/bytes.h"
@@ -32,27 +47,51 @@ namespace {
 
 const char ctrlZ = 26;
 const size_t trailerRoom = 1 + textLineLimit + 2;
+const char keptCopyFile[] = "KRV_COOL.TMP";
+
+// The length of the directory part of a name: up to its last \, / or :.
+size_t directoryPartLength(const TextLine& name) {
+    size_t length = name.length;
+    while (length > 0 && name.chars[length - 1] != '\\' && name.chars[length - 1] != '/' &&
+           name.chars[length - 1] != ':') {
+        --length;
+    }
+    return length;
+}
+
+// name: the target's directory part, then file (nullptr: then tail).
+void nameBesideTarget(const DropRun& run, TextLine& name, const char* file, const TextLine* tail) {
+    lineClear(name);
+    lineAppend(name, run.targetName.chars, directoryPartLength(run.targetName));
+    if (file != nullptr) lineAppendText(name, file);
+    if (tail != nullptr) lineAppendLine(name, *tail);
+}
+
+void nameInDirectory(const DropRun& run, TextLine& name, const char* file) {
+    name = run.directoryName;
+    lineAppendText(name, "\\");
+    lineAppendText(name, file);
+}
 
 enum TrailerKind : uint8_t { noTrailer, uncommittedTrailer, committedTrailer };
 
-// KRV_COOL.TMP's trailer, if there is such a file: its kind, with the name
-// in it in run.leftoverOwner, and the file's size.
+// The trailer of the file under name, if there is such a file: its kind,
+// with the name in it in run.leftoverOwner.
 struct Trailer {
     bool present;
     TrailerKind kind;
-    FileOffset fileSize;
 };
 
-Trailer readTrailer(DropRun& run) {
-    Trailer trailer = {false, noTrailer, 0};
+Trailer readTrailer(DropRun& run, const TextLine& name) {
+    Trailer trailer = {false, noTrailer};
     RawFile file;
-    if (!rawOpenToReadIfPresent(file, run.temporaryName)) return trailer;
+    if (!rawOpenToReadIfPresent(file, name)) return trailer;
     trailer.present = true;
-    trailer.fileSize = rawSize(file);
-    FileOffset tailStart = trailer.fileSize > trailerRoom ? trailer.fileSize - trailerRoom : 0;
+    FileOffset fileSize = rawSize(file);
+    FileOffset tailStart = fileSize > trailerRoom ? fileSize - trailerRoom : 0;
     rawSeek(file, tailStart);
     char tail[trailerRoom];
-    size_t count = static_cast<size_t>(trailer.fileSize - tailStart);
+    size_t count = static_cast<size_t>(fileSize - tailStart);
     rawReadExact(file, tail, count);
     rawClose(file);
     size_t mark = findLastByte(tail, count, ctrlZ);
@@ -64,30 +103,35 @@ Trailer readTrailer(DropRun& run) {
     return trailer;
 }
 
-enum LeftoverKind : uint8_t {
-    noLeftover,
-    leftoverUncommitted,
-    leftoverWithoutAName,
-    leftoverOfAnotherFile,
-    leftoverOfTarget
-};
-
-// What KRV_COOL.TMP, if there is one, is.
-LeftoverKind inspectLeftover(DropRun& run) {
-    Trailer trailer = readTrailer(run);
-    if (!trailer.present) return noLeftover;
-    if (trailer.kind == noTrailer) return trailer.fileSize == 0 ? leftoverUncommitted : leftoverWithoutAName;
-    if (trailer.kind != committedTrailer) return leftoverUncommitted;
-    bool ours = dosSameFile(run.leftoverOwner.chars, run.leftoverOwner.length, run.targetName.chars,
-                            run.targetName.length);
-    return ours ? leftoverOfTarget : leftoverOfAnotherFile;
+// Stops with error 80 (file exists) over the file named, every file as it
+// is, first saying whose kept lines it holds when its trailer names a file.
+[[noreturn]] void refuseTheLeftover(const DropRun& run, DropFiles& files, const TextLine& name, bool namesItsFile) {
+    if (namesItsFile) sayLine(files.temporary, "KRV_COOL.TMP holds the kept lines of ", &run.leftoverOwner);
+    fatalIoError(operationCreate, dosFileExists, &name);
 }
 
-// Stops with error 80 (file exists), every file as it is, saying whose
-// kept lines a KRV_COOL.TMP holds when it names the file.
-[[noreturn]] void refuseTheLeftover(const DropRun& run, DropFiles& files, bool namesItsFile) {
-    if (namesItsFile) sayLine(files.temporary, "KRV_COOL.TMP holds the kept lines of ", &run.leftoverOwner);
-    fatalIoError(operationCreate, dosFileExists, &run.temporaryName);
+// A KRV_COOL.TMP where older releases wrote it, in the current directory
+// or beside the target: a target of that name would be taken for one, and
+// one that stands may be the only copy of a target that tells nothing of
+// it, or anyone's file (an upload): the run stops and changes nothing.
+void refuseAnOlderLeftover(DropRun& run, DropFiles& files, bool besideTarget) {
+    nameBesideTarget(run, run.otherName, keptCopyFile, nullptr);
+    if (!besideTarget) lineSetText(run.otherName, keptCopyFile);
+    if (dosSameFile(run.targetName.chars, run.targetName.length, run.otherName.chars, run.otherName.length)) {
+        fatalIoError(operationCreate, dosAccessDenied, &run.targetName);
+    }
+    Trailer trailer = readTrailer(run, run.otherName);
+    if (trailer.present) refuseTheLeftover(run, files, run.otherName, trailer.kind != noTrailer);
+}
+
+// Makes KRV_LOCK.TMP this run's, or stops (see the top of this file).
+void takeDirectory(DropRun& run, DropFiles& files) {
+    uint16_t error = dosTakeDirectory(run.directoryName.chars, run.directoryName.length, run.claimName.chars,
+                                      run.claimName.length);
+    if (error == dosFileExists) {
+        sayLine(files.temporary, "KRV_LOCK.TMP: another LINEDROP runs in it, or one was cut off there", nullptr);
+    }
+    checkIo(operationDirectory, error, &run.directoryName);
 }
 
 enum Agreement : uint8_t { sameText, firstPartOfTheKeptLines, otherText };
@@ -124,126 +168,77 @@ void emptyAndCopyBack(DropRun& run, DropFiles& files, bool temporaryOpen) {
     textClose(files.temporary);
 }
 
-// Deletes a file where there is one. KRV_COOL.TMP already gone after the
-// copy back is no failure: another run in this directory may have taken
-// it for a leftover a moment before it was committed.
-void deleteIfPresent(const TextLine& name) {
-    uint16_t error = dosDelete(name.chars, name.length);
-    checkIo(operationDelete, error == dosFileNotFound ? 0 : error, &name);
-}
-
-// Leaves no KRV_COOL.TMP in the way, or stops. One that may be another
-// file's only copy (another file's, or one that names none) stops the run
-// with error 80 and changes nothing. One from a filter pass stands for
-// nothing and goes. One from this target's copy back is finished first,
-// as the cut-off run would have done, when the target is what it left: the
-// kept lines, or a first part of them (nothing, after a power cut). A
-// target changed since (a line appended after the cut) stops the run.
+// Leaves no KRV_COOL.TMP in KRV_LOCK.TMP, or stops. One from a filter pass
+// stands for nothing and goes. One from this target's copy back is
+// finished first, as the cut-off run would have done, when the target is
+// what it left: the kept lines, or a first part of them (nothing, after a
+// power cut). Another file's, or one beside a target changed since (a line
+// appended after the cut), stops the run with error 80.
 void settleLeftover(DropRun& run, DropFiles& files) {
-    switch (inspectLeftover(run)) {
-        case noLeftover: return;
-        case leftoverUncommitted: textDelete(run.temporaryName); return;
-        case leftoverWithoutAName: refuseTheLeftover(run, files, false);
-        case leftoverOfAnotherFile: refuseTheLeftover(run, files, true);
-        case leftoverOfTarget: break;
+    Trailer trailer = readTrailer(run, run.temporaryName);
+    if (!trailer.present) return;
+    if (trailer.kind != committedTrailer) {
+        textDelete(run.temporaryName);
+        return;
+    }
+    nameBesideTarget(run, run.otherName, nullptr, &run.leftoverOwner);
+    if (!dosSameFile(run.otherName.chars, run.otherName.length, run.targetName.chars, run.targetName.length)) {
+        refuseTheLeftover(run, files, run.temporaryName, true);
     }
     textOpenRead(files.temporary, run.temporaryName);
     Agreement agreement = compareTargetWithKeptLines(files);
     textClose(files.temporary);
-    if (agreement == otherText) refuseTheLeftover(run, files, true);
+    if (agreement == otherText) refuseTheLeftover(run, files, run.temporaryName, true);
     textClose(files.target);
     if (agreement == firstPartOfTheKeptLines) {
         textOpenRewrite(files.target, run.targetName);  // a read-only target stops here
         emptyAndCopyBack(run, files, false);
     }
-    deleteIfPresent(run.temporaryName);
+    textDelete(run.temporaryName);
     textOpenRead(files.target, run.targetName);
-}
-
-// A KRV_hhhh.TMP stands for nothing (it never holds the CR LF that lets a
-// target be emptied): one an earlier run left goes, and the kept lines are
-// written to a new one, deleted by every end of the program but the rename.
-void startStaging(DropRun& run, DropFiles& files) {
-    deleteIfPresent(run.stagingName);
-    // One there now was made a moment ago by another run on this file.
-    if (!textCreateIfAbsent(files.temporary, run.stagingName)) {
-        fatalIoError(operationCreate, dosFileExists, &run.stagingName);
-    }
-    dosMarkIncomplete(run.stagingName.chars, run.stagingName.length, files.temporary.handle);
 }
 
 // Ends the kept lines with their Ctrl-Z and the target's name.
 void writeTrailer(DropRun& run, TextFile& temporary) {
     run.keptSize = textWritten(temporary);
     textWrite(temporary, &ctrlZ, 1);
-    textWrite(temporary, run.targetName.chars, run.targetName.length);
-    run.temporarySize = textWritten(temporary);
-}
-
-// Renames KRV_hhhh.TMP to KRV_COOL.TMP and writes the CR LF after the
-// name: from here on the target may be emptied. A KRV_COOL.TMP already
-// there stops the run, and so does one that is not this run's when the
-// CR LF is due (another run in this directory renamed its own over it in
-// the same instant, or took this one for a leftover): the target stays as
-// it is. The handle opened here was opened
-// after the rename, so when the name holds this run's trailer after it,
-// the handle is on this run's file, whatever another run does to the name
-// afterwards: the CR LF and the copy back go through it.
-void commitTemporary(DropRun& run, DropFiles& files) {
-    textFlush(files.temporary);  // a full disk here still deletes it
-    dosMarkComplete();
-    textClose(files.temporary);
-    uint16_t error = dosRename(run.stagingName.chars, run.stagingName.length, run.temporaryName.chars,
-                               run.temporaryName.length);
-    if (error == dosAccessDenied) {
-        Trailer there = readTrailer(run);
-        if (there.present) {
-            textDelete(run.stagingName);
-            refuseTheLeftover(run, files, there.kind == committedTrailer);
-        }
-    }
-    checkIo(operationRename, error, &run.stagingName);
-    textOpenToExtend(files.temporary, run.temporaryName);
-    Trailer trailer = readTrailer(run);
-    bool ours = trailer.present && trailer.kind == uncommittedTrailer && trailer.fileSize == run.temporarySize &&
-                run.leftoverOwner.length == run.targetName.length &&
-                sameBytes(run.leftoverOwner.chars, run.targetName.chars, run.targetName.length);
-    if (!ours) refuseTheLeftover(run, files, false);
-    textWriteLineEnd(files.temporary);
-    textCommit(files.temporary);
+    textWrite(temporary, run.ownerName.chars, run.ownerName.length);
 }
 
 }  // namespace
 
-// KRV_hhhh.TMP, hhhh four hex digits from the target's name: two runs at
-// once on different files write different files. The name alone is not
-// enough to keep them apart, as DOSBox makes a file "only if none exists"
-// by asking first and creating after: two DOSBox instances creating one
-// name in the same instant would both write the one host file.
-void makeStagingName(DropRun& run) {
-    uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < run.targetName.length; ++i) {
-        char c = run.targetName.chars[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
-    }
-    const uint16_t high = static_cast<uint16_t>(hash >> 16);  // hhhh: the hash's top 16 bits
-    const char digits[] = "0123456789ABCDEF";
-    char name[] = "KRV_hhhh.TMP";
-    for (int i = 0; i < 4; ++i) name[4 + i] = digits[(high >> (12 - 4 * i)) & 15];
-    lineSetText(run.stagingName, name);
+void makeKeptCopyNames(DropRun& run) {
+    nameBesideTarget(run, run.directoryName, "KRV_LOCK.TMP", nullptr);
+    nameInDirectory(run, run.temporaryName, keptCopyFile);
+    nameInDirectory(run, run.claimName, "KRV_FREE.TMP");
+    size_t directoryPart = directoryPartLength(run.targetName);
+    lineClear(run.ownerName);
+    lineAppend(run.ownerName, run.targetName.chars + directoryPart, run.targetName.length - directoryPart);
 }
 
 void startKeptCopy(DropRun& run, DropFiles& files) {
+    refuseAnOlderLeftover(run, files, false);
+    if (directoryPartLength(run.targetName) > 0) refuseAnOlderLeftover(run, files, true);
+    takeDirectory(run, files);
+    lockTakeFile(run.targetLock, run.targetName);
     settleLeftover(run, files);
-    startStaging(run, files);
+    // None there now: this run has settled what was there, and no other
+    // run makes a file in KRV_LOCK.TMP while it is this run's.
+    if (!textCreateIfAbsent(files.temporary, run.temporaryName)) {
+        fatalIoError(operationCreate, dosFileExists, &run.temporaryName);
+    }
+    dosMarkIncomplete(run.temporaryName.chars, run.temporaryName.length, files.temporary.handle);
 }
 
 void replaceTargetWithKeptCopy(DropRun& run, DropFiles& files) {
     writeTrailer(run, files.temporary);
     textClose(files.target);
     textOpenRewrite(files.target, run.targetName);  // a read-only target stops here
-    commitTemporary(run, files);
+    textWriteLineEnd(files.temporary);
+    textCommit(files.temporary);  // the commit, and the kept lines, on the disk
+    dosMarkComplete();
     emptyAndCopyBack(run, files, true);
-    deleteIfPresent(run.temporaryName);
+    textDelete(run.temporaryName);
+    lockGiveFile(run.targetLock);
+    checkIo(operationDirectory, dosGiveDirectory(), &run.directoryName);
 }

@@ -1,6 +1,6 @@
 // linedrop FILE TEXT: rewrites a text file without the lines that contain
-// TEXT, through the temporary file KRV_COOL.TMP in the current directory
-// (written as KRV_hhhh.TMP first, see keptcopy.cpp).
+// TEXT, through the temporary file KRV_COOL.TMP in the directory
+// KRV_LOCK.TMP beside FILE (see keptcopy.cpp).
 //
 // Lines are kept whole and searched whole, however long; memory stays one
 // buffer per file. The text of FILE ends at its first Ctrl-Z, and what
@@ -9,11 +9,10 @@
 // CR LF. A kept line exists in full, in FILE or in KRV_COOL.TMP, after any
 // single failure: each file is completed and closed before the other one is
 // emptied or deleted; and the next run, on any file, never destroys a
-// KRV_COOL.TMP that holds the only complete copy (see its trailer in
-// keptcopy.cpp). FILE's lock (common/filelock.h), held through a handle of
-// its own from before the first read until KRV_COOL.TMP is gone, keeps out
-// the other programs that lock it: the nodes appending to a record file
-// and another linedrop on the same file.
+// KRV_COOL.TMP that holds the only complete copy (see keptcopy.cpp).
+// FILE's lock (common/filelock.h), held through a handle of its own from
+// before the filter pass until KRV_COOL.TMP is gone, keeps out the other
+// programs that lock it: the nodes appending to a record file.
 #include "../common/arguments.h"
 #include "../common/fatal.h"
 #include "../platform/dosservices.h"
@@ -22,7 +21,6 @@
 namespace {
 
 const uint8_t exitUsage = 1;
-const char temporaryFileName[] = "KRV_COOL.TMP";
 
 DropRun run;
 PLATFORM_UNCLEARED DropFiles files;
@@ -32,17 +30,11 @@ PLATFORM_UNCLEARED DropFiles files;
     stopProgram(exitUsage);
 }
 
-// Opens the target for reading, refusing what is no file to rewrite: a
-// device (DOSBox's NUL reads zeros without end), and a target of either
-// temporary name, which would be taken for a leftover and deleted unread.
+// Opens the target for reading, refusing a device (DOSBox's NUL reads
+// zeros without end).
 void openTarget() {
     textOpenRead(files.target, run.targetName);
     if (textIsDevice(files.target)) fatalIoError(operationDevice, dosAccessDenied, &run.targetName);
-    if (dosSameFile(run.targetName.chars, run.targetName.length, run.temporaryName.chars,
-                    run.temporaryName.length) ||
-        dosSameFile(run.targetName.chars, run.targetName.length, run.stagingName.chars, run.stagingName.length)) {
-        fatalIoError(operationCreate, dosAccessDenied, &run.targetName);
-    }
 }
 
 }  // namespace
@@ -72,14 +64,10 @@ void programMain() {
     if (argumentCount() < 2) refuseWithUsage();
     argumentAt(1, run.targetName);
     argumentAt(2, run.dropText);
-    lineSetText(run.temporaryName, temporaryFileName);
-    makeStagingName(run);
+    makeKeptCopyNames(run);
     openTarget();
-    lockTakeFile(run.targetLock, run.targetName);
-
     startKeptCopy(run, files);
     filterPass(files.target, files.temporary, run.dropText);
     replaceTargetWithKeptCopy(run, files);
-    lockGiveFile(run.targetLock);
     stopProgram(0);
 }

@@ -18,28 +18,32 @@ struct DropFiles {
 
 struct DropRun {
     TextLine targetName;
-    TextLine temporaryName;   // KRV_COOL.TMP
-    TextLine stagingName;     // what KRV_COOL.TMP is written as
     TextLine dropText;
+    // KRV_LOCK.TMP beside the target: the runs on the files of one
+    // directory take turns in it, and it holds their KRV_COOL.TMP.
+    TextLine directoryName;
+    TextLine temporaryName;   // KRV_COOL.TMP in it
+    TextLine claimName;       // KRV_FREE.TMP in it: the run that held it stopped
+    TextLine ownerName;       // the target's name within its directory, as the trailer holds it
+    TextLine otherName;       // a name made where it is needed
+    TextLine leftoverOwner;   // the name in the trailer of a KRV_COOL.TMP found
     FileLock targetLock;
-    TextLine leftoverOwner;   // the file a KRV_COOL.TMP left before belongs to
-    FileOffset keptSize;        // the kept lines this run wrote to KRV_COOL.TMP
-    FileOffset temporarySize;   // and with the trailer's Ctrl-Z and name
+    FileOffset keptSize;      // the kept lines this run wrote to KRV_COOL.TMP
 };
 
 // Writes the lines of target's text that do not hold dropText to
 // temporary, each line end as CR LF.
 void filterPass(TextFile& target, TextFile& temporary, const TextLine& dropText);
 
-// The kept copy around the filter pass. The staging name from the
-// target's name, before the target is opened.
-void makeStagingName(DropRun& run);
-// Before the pass, the target's lock taken: no KRV_COOL.TMP in the way (an
-// earlier run's finished or refused), the target open for reading, and
-// the staging file created on files.temporary.
+// The kept copy around the filter pass. The names from the target's name.
+void makeKeptCopyNames(DropRun& run);
+// Before the pass, the target open for reading: no KRV_COOL.TMP of an
+// older release in the way, KRV_LOCK.TMP this run's, the target's lock
+// taken, what a run before left in it finished or refused, and
+// KRV_COOL.TMP created on files.temporary.
 void startKeptCopy(DropRun& run, DropFiles& files);
-// After it: the kept lines committed as KRV_COOL.TMP, the target emptied
-// and the kept lines copied back, and KRV_COOL.TMP deleted.
+// After it: the kept lines committed, the target emptied and the kept
+// lines copied back, KRV_COOL.TMP deleted and KRV_LOCK.TMP given back.
 void replaceTargetWithKeptCopy(DropRun& run, DropFiles& files);
 
 // Writes the text of from's window, and of every fill after it, to to.

@@ -160,6 +160,29 @@ struct IncompleteFile {
 };
 IncompleteFile incomplete;
 
+// The directory dosTakeDirectory took, and its claim.
+struct HeldDirectory {
+    bool held;
+    DosName name;
+    DosName claim;
+};
+HeldDirectory heldDirectory;
+
+uint16_t callOnDosName(uint16_t function, const DosName& name) {
+    DosRegisters r = {function, 0, 0, offsetOf(name.chars), 0, 0};
+    return callDosChecked(r);
+}
+
+// Gives the directory taken back: removed, or where a file in it is kept,
+// with the claim created in it.
+void giveDirectoryBack() {
+    if (!heldDirectory.held) return;
+    heldDirectory.held = false;
+    if (callOnDosName(0x3A00, heldDirectory.name) == 0) return;
+    DosRegisters create = {0x5B00, 0, 0, offsetOf(heldDirectory.claim.chars), 0, 0};
+    if (callDosChecked(create) == 0) dosClose(create.ax);
+}
+
 // Releases the locks, closes every handle of the program's own and deletes
 // an incomplete file, while the program's INT 24h still answers "fail".
 // DOS wants locks released before their handles are closed. DOSBox's
@@ -173,6 +196,7 @@ void closeOwnFiles() {
         lockedHandles.holds[handle] = false;
     }
     dosDropIncomplete();
+    giveDirectoryBack();
     for (DosHandle handle = 0; handle < handleLimit; ++handle) {
         if (!ownHandles.holds[handle]) continue;
         if (readingHandles.holds[handle]) {
@@ -217,6 +241,26 @@ uint16_t dosRename(const char* oldName, size_t oldLength, const char* newName, s
     if (!makeName(from, oldName, oldLength) || !makeName(to, newName, newLength)) return dosPathNotFound;
     DosRegisters r = {0x5600, 0, 0, offsetOf(from.chars), 0, offsetOf(to.chars)};
     return callDosChecked(r);
+}
+
+uint16_t dosTakeDirectory(const char* name, size_t nameLength, const char* claim, size_t claimLength) {
+    if (!makeName(heldDirectory.name, name, nameLength) || !makeName(heldDirectory.claim, claim, claimLength)) {
+        return dosPathNotFound;
+    }
+    uint16_t error = callOnDosName(0x3900, heldDirectory.name);
+    if (error == dosAccessDenied) {
+        uint16_t claimed = callOnDosName(0x4100, heldDirectory.claim);
+        // No such directory: what refused to make it is the answer.
+        error = claimed == dosFileNotFound ? dosFileExists : claimed == dosPathNotFound ? dosAccessDenied : claimed;
+    }
+    heldDirectory.held = error == 0;
+    return error;
+}
+
+uint16_t dosGiveDirectory() {
+    uint16_t error = callOnDosName(0x3A00, heldDirectory.name);
+    if (error == 0) heldDirectory.held = false;
+    return error;
 }
 
 // The reads and writes go through callDosShort: a copy makes one of each

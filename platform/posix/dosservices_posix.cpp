@@ -359,6 +359,102 @@ void dosDropIncomplete() {
     incompleteHandle = -1;
 }
 
+// The directory dosTakeDirectory took, as host paths (given back from the
+// SIGINT handler too: unlink, rmdir, open and close may be called there).
+namespace {
+volatile sig_atomic_t directoryHeld;
+int directoryLock = -1;   // the directory that holds it, locked
+char heldPaths[3][4096];  // the directory, its mark, the claim
+const char hostMark[] = "/KRV_HOST.TMP";
+
+bool keepPath(char* kept, const std::string& path) {
+    if (path.size() >= sizeof heldPaths[0]) return false;
+    memcpy(kept, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// The lock of the directory that holds path, waited for up to a minute;
+// none on a file system without locks.
+uint16_t lockDirectoryOf(const std::string& path, bool* locked) {
+    int descriptor = open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return errno == ENOENT ? dosPathNotFound : dosErrorFromErrno(errno, faultDirectory);
+    uint16_t error = 0;
+    *locked = true;
+    for (uint16_t attempt = 1; flock(descriptor, LOCK_EX | LOCK_NB) != 0; ++attempt) {
+        if (errno == EOPNOTSUPP || errno == ENOLCK) {
+            *locked = false;
+        } else if (errno != EWOULDBLOCK) {
+            error = dosErrorFromErrno(errno, faultDirectory);
+        } else if (attempt >= platformWaitsPerMinute) {
+            error = dosLockViolation;
+        } else {
+            dosWaitBriefly();
+            continue;
+        }
+        break;
+    }
+    if (error != 0) {
+        close(descriptor);
+        return error;
+    }
+    directoryLock = descriptor;
+    return 0;
+}
+
+// Takes the directory at heldPaths[0], its parent locked or not.
+uint16_t takeDirectoryAt(bool locked) {
+    if (mkdir(heldPaths[0], 0777) == 0) return 0;
+    if (errno != EEXIST) return errno == ENOENT ? dosPathNotFound : dosErrorFromErrno(errno, faultDirectory);
+    if (locked && access(heldPaths[1], F_OK) == 0) return 0;  // a host program's, and it has ended
+    if (unlink(heldPaths[2]) == 0) return 0;
+    return errno == ENOENT ? dosFileExists : dosAccessDenied;
+}
+
+}  // namespace
+
+uint16_t dosTakeDirectory(const char* name, size_t nameLength, const char* claim, size_t claimLength) {
+    std::string path, claimPath;
+    bool device, claimDevice;
+    uint16_t error = startNameOperation(faultDirectory, name, nameLength, &path, &device);
+    if (error == 0) error = hostPath(claim, claimLength, &claimPath, &claimDevice);
+    if (error != 0) return error;
+    if (device || claimDevice || !keepPath(heldPaths[0], path) || !keepPath(heldPaths[1], path + hostMark) ||
+        !keepPath(heldPaths[2], claimPath)) {
+        return dosAccessDenied;
+    }
+    bool locked = false;
+    if ((error = lockDirectoryOf(path, &locked)) != 0) return error;
+    error = takeDirectoryAt(locked);
+    int mark = error == 0 ? open(heldPaths[1], O_WRONLY | O_CREAT | O_CLOEXEC, 0666) : -1;
+    if (error == 0 && (mark < 0 || close(mark) != 0)) error = dosErrorFromErrno(errno, faultCreate);
+    if (error == 0) {
+        directoryHeld = 1;
+    } else {
+        if (directoryLock >= 0) close(directoryLock);
+        directoryLock = -1;
+    }
+    return error;
+}
+
+uint16_t dosGiveDirectory() {
+    if (uint16_t injected = injectedError(faultDirectory)) return injected;
+    unlink(heldPaths[1]);
+    if (rmdir(heldPaths[0]) != 0) return errno == ENOTEMPTY || errno == EEXIST ? dosAccessDenied : dosErrorFromErrno(errno, faultDirectory);
+    directoryHeld = 0;
+    if (directoryLock >= 0) close(directoryLock);
+    directoryLock = -1;
+    return 0;
+}
+
+void posixGiveDirectoryBack() {
+    if (!directoryHeld) return;
+    directoryHeld = 0;
+    unlink(heldPaths[1]);
+    if (rmdir(heldPaths[0]) == 0) return;
+    int claim = open(heldPaths[2], O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (claim >= 0) close(claim);
+}
+
 bool dosEnvironmentEntry(size_t index, char* entry, size_t capacity, size_t* length) {
     for (size_t i = 0; i < index; ++i) {
         if (environ[i] == nullptr) return false;

@@ -11,7 +11,7 @@ namespace {
 
 const char* const kindNames[faultKindCount] = {
     "open", "create", "read", "write", "seek", "truncate", "close", "delete", "device", "lock", "unlock", "rename",
-    "commit"};
+    "commit", "directory"};
 
 struct FaultSchedule {
     bool parsed;

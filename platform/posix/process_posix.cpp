@@ -13,6 +13,7 @@ volatile sig_atomic_t breakPending;
 
 void endOnBreak(int) {
     dosDropIncomplete();
+    posixGiveDirectoryBack();
     _exit(dosBreakExitCode);
 }
 void rememberBreak(int) { breakPending = 1; }
@@ -41,6 +42,7 @@ void dosActOnBreak() {
 
 void dosExit(uint8_t exitCode) {
     dosDropIncomplete();
+    posixGiveDirectoryBack();
     posixRestoreScreen();
     _exit(exitCode);
 }

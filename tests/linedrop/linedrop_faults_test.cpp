@@ -22,12 +22,11 @@ std::string reportOf(int error) {
 }
 
 const std::string program = LINEDROP_FAULTS_PATH;
-const std::string staging = "KRV_5FAA.TMP";  // list.txt's own staging name
 
-// A whole report on one of the run's three files, of the error number.
+// A whole report on one of the run's files, of the error number.
 bool isReportOf(int error, const std::string& out) {
-    const std::regex report("File: (list\\.txt|KRV_COOL\\.TMP|" + staging.substr(0, 8) + "\\.TMP)\r\n" + reportOf(error) +
-                            " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+    const std::regex report("File: (list\\.txt|KRV_COOL\\.TMP|KRV_LOCK\\.TMP|KRV_LOCK\\.TMP\\\\KRV_COOL\\.TMP)\r\n" +
+                            reportOf(error) + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
     return std::regex_match(out, report);
 }
 
@@ -56,10 +55,9 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
     const std::string before = smallList();
     const std::string kept = expectedAfterDrop(before, "OLD");
     enum Target { targetUnchanged, targetPartial, targetComplete };
-    // The kept lines, their Ctrl-Z and the target's name, left under the
-    // name they were written to, renamed to KRV_COOL.TMP, or that with the
-    // CR LF that let the target be emptied.
-    enum Temporary { nothingLeft, stagingLeft, uncommittedLeft, committedLeft };
+    // Nothing left, or KRV_COOL.TMP committed in KRV_LOCK.TMP, left free
+    // for the next run with KRV_FREE.TMP.
+    enum Temporary { nothingLeft, committedLeft };
     // Each row: the fault, the exit code, the step whose report it gives, and
     // what the target and the temporary files are afterwards.
     const std::string listTxt = "list.txt";
@@ -72,41 +70,34 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
         Temporary temporary;
     } rows[] = {
         {"open:1:4", 4, linedropStep::openTarget, listTxt, targetUnchanged, nothingLeft},
-        {"open:2:4", 4, linedropStep::openTargetsLock, listTxt, targetUnchanged, nothingLeft},
+        {"open:2:4", 4, linedropStep::lookForAnOlderLeftover, olderTemporaryName, targetUnchanged, nothingLeft},
+        {"directory:1:5", 5, linedropStep::takeTheDirectory, workDirectory, targetUnchanged, nothingLeft},
+        {"open:3:4", 4, linedropStep::openTargetsLock, listTxt, targetUnchanged, nothingLeft},
         {"lock:" + std::to_string(lockAttempts) + ":held", 33, linedropStep::takeTargetsLock, listTxt, targetUnchanged, nothingLeft},
-        {"open:3:5", 5, linedropStep::lookForALeftover, temporaryName, targetUnchanged, nothingLeft},
-        {"delete:1:5", 5, linedropStep::deleteAnOldStagingFile, staging, targetUnchanged, nothingLeft},
-        {"create:1:150", 150, linedropStep::createStagingFile, staging, targetUnchanged, nothingLeft},
+        {"open:4:5", 5, linedropStep::lookForALeftover, temporaryDosName, targetUnchanged, nothingLeft},
+        {"create:1:150", 150, linedropStep::createTemporaryFile, temporaryDosName, targetUnchanged, nothingLeft},
         {"read:1:154", 154, linedropStep::readTarget, listTxt, targetUnchanged, nothingLeft},
         {"close:1:162", 162, linedropStep::closeTargetAfterFilter, listTxt, targetUnchanged, nothingLeft},
-        {"open:4:5", 5, linedropStep::openTargetToRewrite, listTxt, targetUnchanged, nothingLeft},
-        {"write:1:short", 101, linedropStep::writeKeptLines, staging, targetUnchanged, nothingLeft},
-        {"close:2:162", 162, linedropStep::closeStagingFile, staging, targetUnchanged, stagingLeft},
-        {"rename:1:162", 162, linedropStep::renameStagingFile, staging, targetUnchanged, stagingLeft},
-        {"open:5:4", 4, linedropStep::openToCommit, temporaryName, targetUnchanged, uncommittedLeft},
-        {"seek:1:162", 162, linedropStep::seekTemporaryEnd, temporaryName, targetUnchanged, uncommittedLeft},
-        {"open:6:4", 4, linedropStep::openToCheckTheTrailer, temporaryName, targetUnchanged, uncommittedLeft},
-        {"seek:2:162", 162, linedropStep::measureTheTemporaryFile, temporaryName, targetUnchanged, uncommittedLeft},
-        {"read:3:162", 162, linedropStep::readTheTrailer, temporaryName, targetUnchanged, uncommittedLeft},
-        {"close:3:162", 162, linedropStep::closeAfterTheCheck, temporaryName, targetUnchanged, uncommittedLeft},
-        {"write:2:162", 162, linedropStep::writeTheCommit, temporaryName, targetUnchanged, uncommittedLeft},
-        {"commit:1:162", 162, linedropStep::bringTheCommitToTheDisk, temporaryName, targetUnchanged, committedLeft},
+        {"open:5:5", 5, linedropStep::openTargetToRewrite, listTxt, targetUnchanged, nothingLeft},
+        {"write:1:short", 101, linedropStep::writeKeptLines, temporaryDosName, targetUnchanged, nothingLeft},
+        {"commit:1:162", 162, linedropStep::bringTheCommitToTheDisk, temporaryDosName, targetUnchanged, nothingLeft},
         {"truncate:1:150", 150, linedropStep::emptyTarget, listTxt, targetUnchanged, committedLeft},
-        {"seek:6:162", 162, linedropStep::findEmptiedTargetsSize, listTxt, targetPartial, committedLeft},
+        {"seek:1:162", 162, linedropStep::findEmptiedTargetsSize, listTxt, targetPartial, committedLeft},
         // A drive that does not cut the target short (DOSBox's disk-image
         // drives) still sees it emptied: it is deleted and created anew.
         {"truncate:1:uncut", 0, linedropStep::emptyTarget, listTxt, targetComplete, nothingLeft},
         {"commit:2:162", 162, linedropStep::bringTheEmptiedTargetToTheDisk, listTxt, targetPartial, committedLeft},
-        {"seek:7:162", 162, linedropStep::rewindTemporaryFile, temporaryName, targetPartial, committedLeft},
-        {"read:4:154", 154, linedropStep::readInTheCopyBack, temporaryName, targetPartial, committedLeft},
-        {"write:3:short", 101, linedropStep::writeInTheCopyBack, listTxt, targetPartial, committedLeft},
+        {"seek:2:162", 162, linedropStep::rewindTemporaryFile, temporaryDosName, targetPartial, committedLeft},
+        {"read:3:154", 154, linedropStep::readInTheCopyBack, temporaryDosName, targetPartial, committedLeft},
+        {"write:2:short", 101, linedropStep::writeInTheCopyBack, listTxt, targetPartial, committedLeft},
         {"commit:3:160", 160, linedropStep::bringTheTargetToTheDisk, listTxt, targetComplete, committedLeft},
-        {"close:4:160", 160, linedropStep::completeTarget, listTxt, targetComplete, committedLeft},
-        {"close:5:162", 162, linedropStep::closeTemporaryAfterCopyBack, temporaryName, targetComplete, committedLeft},
-        {"delete:2:5", 5, linedropStep::deleteTemporaryFile, temporaryName, targetComplete, committedLeft},
+        {"close:2:160", 160, linedropStep::completeTarget, listTxt, targetComplete, committedLeft},
+        {"close:3:162", 162, linedropStep::closeTemporaryAfterCopyBack, temporaryDosName, targetComplete, committedLeft},
+        {"delete:1:5", 5, linedropStep::deleteTemporaryFile, temporaryDosName, targetComplete, committedLeft},
         {"unlock:1:6", 6, linedropStep::giveTheLockBack, listTxt, targetComplete, nothingLeft},
-        {"seek:8:6", 6, linedropStep::rewindTheLocksHandle, listTxt, targetComplete, nothingLeft},
-        {"close:6:6", 6, linedropStep::closeTheLocksHandle, listTxt, targetComplete, nothingLeft},
+        {"seek:3:6", 6, linedropStep::rewindTheLocksHandle, listTxt, targetComplete, nothingLeft},
+        {"close:4:6", 6, linedropStep::closeTheLocksHandle, listTxt, targetComplete, nothingLeft},
+        {"directory:2:5", 5, linedropStep::giveTheDirectoryBack, workDirectory, targetComplete, nothingLeft},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fault);
@@ -122,14 +113,12 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
                 break;
             case targetComplete: EXPECT_TRUE(bytesAgree(outcome.target, kept)); break;
         }
-        EXPECT_EQ(outcome.temporaryLeft, row.temporary == uncommittedLeft || row.temporary == committedLeft);
-        if (outcome.temporaryLeft) {
-            EXPECT_TRUE(bytesAgree(outcome.temporary, temporaryFor(kept, "list.txt", row.temporary == committedLeft)));
-        }
-        ASSERT_EQ(outcome.othersLeft.size(), row.temporary == stagingLeft ? 1u : 0u);
-        if (row.temporary == stagingLeft) {
-            EXPECT_TRUE(bytesAgree(readFile(dir.file(outcome.othersLeft[0])), temporaryFor(kept, "list.txt", false)));
-        }
+        EXPECT_EQ(outcome.temporaryLeft, row.temporary == committedLeft);
+        if (outcome.temporaryLeft) EXPECT_TRUE(bytesAgree(outcome.temporary, temporaryFor(kept, "list.txt")));
+        // KRV_LOCK.TMP stays, free, only where it holds KRV_COOL.TMP.
+        EXPECT_EQ(outcome.directoryLeft, row.temporary == committedLeft);
+        EXPECT_EQ(outcome.claimLeft, row.temporary == committedLeft);
+        EXPECT_TRUE(outcome.othersLeft.empty());
     }
 }
 
@@ -166,23 +155,22 @@ TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
             bool onlyCopy = outcome.temporaryLeft && outcome.temporary == committed;
             EXPECT_TRUE(targetWhole || onlyCopy);
 
+            const std::map<std::string, std::string> left = filesBelow(dir.path);
             for (const char* text : {"OLD", "FILE1"}) {
                 SCOPED_TRACE(std::string("rerun dropping ") + text);
-                writeFile(dir.file("list.txt"), outcome.target);
-                std::remove(dir.file(temporaryName).c_str());
-                if (outcome.temporaryLeft) writeFile(dir.file(temporaryName), outcome.temporary);
+                putBack(dir.path, left);
                 RunResult rerun = runProgram(LINEDROP_PATH, {"list.txt", text}, dir.path);
                 std::string target = readFile(dir.file("list.txt"));
                 if (rerun.exitCode == 80) {
-                    EXPECT_EQ(rerun.out, "KRV_COOL.TMP holds the kept lines of list.txt\r\nFile: KRV_COOL.TMP\r\n" + reportOf(80) +
-                                             rerun.out.substr(rerun.out.find(" at 0002:")));
+                    EXPECT_TRUE(startsWith(rerun.out, "KRV_COOL.TMP holds the kept lines of list.txt\r\n" +
+                                                          reportStart(80, operationCreate, temporaryDosName)));
                     EXPECT_TRUE(onlyCopy && outcome.target == before);
                     EXPECT_TRUE(bytesAgree(target, outcome.target));
                     EXPECT_TRUE(bytesAgree(readFile(dir.file(temporaryName)), committed));
                 } else {
                     EXPECT_EQ(rerun.exitCode, 0) << rerun.out;
                     EXPECT_TRUE(bytesAgree(target, expectedAfterDrop(onlyCopy ? kept : outcome.target, text)));
-                    EXPECT_FALSE(fileExists(dir.file(temporaryName)));
+                    EXPECT_FALSE(fileExists(dir.file(workDirectory)));
                     EXPECT_TRUE(othersLeftIn(dir.path).empty());
                 }
             }
@@ -200,8 +188,8 @@ TEST(LinedropFaults, AFullDiskInTheCopyBackIsFinishedByALaterRun) {
     const std::string before = smallList();
     const std::string kept = expectedAfterDrop(before, "OLD");
     TempDir dir;
-    // The writes: the kept lines with their trailer, the commit, the copy back.
-    DropOutcome full = runLinedrop(program, dir, before, {"list.txt", "OLD"}, "write:3:short");
+    // The writes: the kept lines with their trailer and the commit, the copy back.
+    DropOutcome full = runLinedrop(program, dir, before, {"list.txt", "OLD"}, "write:2:short");
     ASSERT_EQ(full.run.exitCode, 101);
     ASSERT_EQ(full.temporary, temporaryFor(kept, "list.txt"));
     RunResult stillFull = runProgram(program, {"list.txt", "FILE1"}, dir.path, {{"DOSFAULT", "write:1:short"}});
@@ -212,7 +200,7 @@ TEST(LinedropFaults, AFullDiskInTheCopyBackIsFinishedByALaterRun) {
     RunResult room = runProgram(LINEDROP_PATH, {"list.txt", "FILE1"}, dir.path);
     EXPECT_EQ(room.exitCode, 0) << room.out;
     EXPECT_TRUE(bytesAgree(readFile(dir.file("list.txt")), expectedAfterDrop(kept, "FILE1")));
-    EXPECT_FALSE(fileExists(dir.file(temporaryName)));
+    EXPECT_FALSE(fileExists(dir.file(workDirectory)));
 }
 
 TEST(LinedropFaults, CtrlCStopsAtOnceWithExitCode255) {

@@ -66,37 +66,56 @@ TEST(Linedrop, AgreesWithTheModelOnRandomFiles) {
     }
 }
 
-TEST(Linedrop, TemporaryFileInTheCurrentDirectory) {
+// KRV_COOL.TMP lies beside the target, in KRV_LOCK.TMP: a run cut off in
+// its copy back from the target's directory is finished by a run on the
+// same file from another directory, through a mapped drive and in
+// another spelling; a KRV_COOL.TMP in that run's current directory, where
+// older releases wrote it, is no leftover of that target's and stops it.
+TEST(Linedrop, TheTemporaryFileLiesBesideTheTarget) {
     TempDir dir;
     mkdir(dir.file("files").c_str(), 0755);
     mkdir(dir.file("work").c_str(), 0755);
-    writeFile(dir.file("work/" + temporaryName), temporaryFor("left by a failed run\r\n", "C:\\FILES\\LIST.TXT", false));
-    writeFile(dir.file("files/List.Txt"), "a\r\nx\r\n");
-    // A DOS name through a mapped drive, matched without regard to case.
-    RunResult run = runProgram(program, {"C:\\FILES\\LIST.TXT", "x"}, dir.file("work"), {{"DOSDRIVE_C", dir.path}});
-    EXPECT_EQ(run.exitCode, 0) << run.out;
+    writeFile(dir.file("files/List.Txt"), "a\r\nx\r\nb\r\n");
+    RunResult cut = runProgram(LINEDROP_FAULTS_PATH, {"List.Txt", "x"}, dir.file("files"), {{"DOSFAULT", "write:2:crash"}});
+    ASSERT_EQ(cut.exitCode, 128 + 9);
+    ASSERT_EQ(readFile(dir.file("files/" + temporaryName)), temporaryFor("a\r\nb\r\n", "List.Txt"));
+    ASSERT_EQ(readFile(dir.file("files/List.Txt")), "");
+
+    writeFile(dir.file("work/" + olderTemporaryName), temporaryFor("a\r\n", "C:\\FILES\\LIST.TXT"));
+    const std::map<std::string, std::string> drive = {{"DOSDRIVE_C", dir.path}};
+    RunResult refused = runProgram(program, {"C:\\FILES\\LIST.TXT", "b"}, dir.file("work"), drive);
+    EXPECT_EQ(refused.exitCode, 80);
+    EXPECT_EQ(readFile(dir.file("files/List.Txt")), "");
+    std::remove(dir.file("work/" + olderTemporaryName).c_str());
+
+    RunResult rerun = runProgram(program, {"C:\\FILES\\LIST.TXT", "b"}, dir.file("work"), drive);
+    EXPECT_EQ(rerun.exitCode, 0) << rerun.out;
     EXPECT_EQ(readFile(dir.file("files/List.Txt")), "a\r\n");
-    EXPECT_FALSE(fileExists(dir.file("work/" + temporaryName)));
-    EXPECT_FALSE(fileExists(dir.file("files/" + temporaryName)));
+    EXPECT_FALSE(fileExists(dir.file("files/" + workDirectory)));
+    EXPECT_FALSE(fileExists(dir.file("work/" + workDirectory)));
 }
 
-// A KRV_COOL.TMP planted as a link is never written through: one to a
-// filter pass's leftover goes, the file it names stays; one to a file with
-// no trailer stops the run, both as they were.
+// A KRV_COOL.TMP planted as a link is never written through: one where
+// older releases wrote it stops the run, and one in a KRV_LOCK.TMP that a
+// stopped run left free goes as a filter pass's leftover; the file it
+// names stays as it was.
 TEST(Linedrop, NeverEmptiesAFileThroughTheTemporaryName) {
-    const std::string filterPass = temporaryFor("a\r\n", "list.txt", false);
-    for (const std::string& precious : {filterPass, std::string("precious\r\n")}) {
-        SCOPED_TRACE(precious);
+    for (const std::string& planted : {olderTemporaryName, temporaryName}) {
+        SCOPED_TRACE(planted);
         TempDir dir;
-        writeFile(dir.file("other.txt"), precious);
-        symlink("other.txt", dir.file(temporaryName).c_str());
-        DropOutcome planted = runLinedrop(program, dir, "a\r\nx\r\n", {"list.txt", "x"});
-        const bool refused = precious != filterPass;
-        EXPECT_EQ(planted.run.exitCode, refused ? 80 : 0);
-        EXPECT_EQ(planted.target, refused ? "a\r\nx\r\n" : "a\r\n");
-        EXPECT_EQ(readFile(dir.file("other.txt")), precious);
+        writeFile(dir.file("other.txt"), "precious\r\n");
+        if (planted == temporaryName) {
+            mkdir(dir.file(workDirectory).c_str(), 0755);
+            writeFile(dir.file(claimName), "");
+        }
+        symlink(planted == temporaryName ? "../other.txt" : "other.txt", dir.file(planted).c_str());
+        DropOutcome outcome = runLinedrop(program, dir, "a\r\nx\r\n", {"list.txt", "x"});
+        const bool refused = planted == olderTemporaryName;
+        EXPECT_EQ(outcome.run.exitCode, refused ? 80 : 0);
+        EXPECT_EQ(outcome.target, refused ? "a\r\nx\r\n" : "a\r\n");
+        EXPECT_EQ(readFile(dir.file("other.txt")), "precious\r\n");
         struct stat info;
-        EXPECT_EQ(lstat(dir.file(temporaryName).c_str(), &info) == 0, refused);
+        EXPECT_EQ(lstat(dir.file(planted).c_str(), &info) == 0, refused);
     }
 }
 
@@ -134,14 +153,14 @@ TEST(Linedrop, RewritesTheFileItWasNamed) {
     EXPECT_FALSE(fileExists(dir.file("CONFEREN.BBS")));
 }
 
-// What the next run does with a KRV_COOL.TMP a cut-off run left, as its
-// trailer tells: one from a filter pass (a name without CR LF) goes, its
-// target whole, and so does an empty one; one from this target's copy back is
-// finished when the target is what the cut left (a first part of the kept
-// lines, nothing, or all of them), and the run then does its own work; one
-// of another file's, or beside a target changed since, stops the run with
-// error 80, naming the file, both files as they were; and so does one with
-// no trailer at all (an older release's), which names none.
+// What the next run does with a KRV_COOL.TMP a run that stopped left in
+// KRV_LOCK.TMP, as its trailer tells: one from a filter pass (a name
+// without CR LF, or no trailer yet) goes, its target whole, and so does an
+// empty one; one from this target's copy back is finished when the target
+// is what the cut left (a first part of the kept lines, nothing, or all of
+// them), and the run then does its own work; one of another file's, or
+// beside a target changed since, stops the run with error 80, naming the
+// file, both files as they were and KRV_LOCK.TMP free again.
 TEST(Linedrop, ALeftoverThatHoldsTheOnlyCopyIsNeverEmptied) {
     const std::string wide(textBufferSize + 10, 'w');
     struct Row {
@@ -167,7 +186,7 @@ TEST(Linedrop, ALeftoverThatHoldsTheOnlyCopyIsNeverEmptied) {
         {"a lone CR line end, the filter pass complete", "a\rb\r", temporaryFor("a\r\nb\r\n", "list.txt", false),
          "a\r\nb\r\n"},
         {"an empty leftover", "a\r\nx\r\n", "", "a\r\n"},
-        {"an older release's, without a trailer", "a\r\nb", "a\r\nb\r\nc\r\n", "<refused>"},
+        {"a filter pass cut before its trailer", "a\r\nb", "a\r\nb\r\nc\r\n", "a\r\nb\r\n"},
         {"the target changed since the cut", "a\r\nNEW\r\n", temporaryFor("a\r\nb\r\n", "list.txt"), "<refused>"},
         {"a power cut, then a line appended", "NEW\r\n", temporaryFor("a\r\nb\r\n", "list.txt"), "<refused>"},
         {"another file's copy back", "a\r\nx\r\n", temporaryFor("z\r\n", "OTHER.TXT"), "<refused>"},
@@ -175,22 +194,24 @@ TEST(Linedrop, ALeftoverThatHoldsTheOnlyCopyIsNeverEmptied) {
     };
     for (const auto& row : rows) {
         TempDir dir;
+        mkdir(dir.file(workDirectory).c_str(), 0755);
         writeFile(dir.file(temporaryName), row.leftover);
+        writeFile(dir.file(claimName), "");
         DropOutcome outcome = runLinedrop(program, dir, row.target, {"list.txt", "x"});
         if (row.after == "<refused>") {
-            // The line before the report names the file the kept lines belong to, where the trailer does.
-            const size_t mark = row.leftover.find('\x1a');
-            const std::string owner = mark == std::string::npos ? "" : textOf(row.leftover.substr(mark + 1));
-            const std::string named = (owner.empty() ? "" : "KRV_COOL.TMP holds the kept lines of " + owner.substr(0, owner.size() - 2) + "\r\n") + "File: KRV_COOL.TMP\r\n";
+            // The line before the report names the file the kept lines belong to.
+            const std::string owner = textOf(row.leftover.substr(row.leftover.find('\x1a') + 1));
             EXPECT_EQ(outcome.run.exitCode, 80) << row.name;
-            EXPECT_EQ(outcome.run.out.substr(0, outcome.run.out.find("Runtime")), named) << row.name;
-            EXPECT_EQ(outcome.run.out.substr(outcome.run.out.find("Runtime"), 26), "Runtime error 080 at 0002:") << row.name;
+            EXPECT_TRUE(startsWith(outcome.run.out, "KRV_COOL.TMP holds the kept lines of " + owner.substr(0, owner.size() - 2) +
+                                                        "\r\n" + reportStart(80, operationCreate, temporaryDosName)))
+                << row.name;
             EXPECT_TRUE(bytesAgree(outcome.target, row.target)) << row.name;
             EXPECT_TRUE(bytesAgree(outcome.temporary, row.leftover)) << row.name;
+            EXPECT_TRUE(outcome.claimLeft) << row.name;
         } else {
             EXPECT_EQ(outcome.run.exitCode, 0) << row.name << ": " << outcome.run.out;
             EXPECT_TRUE(bytesAgree(outcome.target, row.after)) << row.name;
-            EXPECT_FALSE(outcome.temporaryLeft) << row.name;
+            EXPECT_FALSE(outcome.directoryLeft) << row.name;
         }
     }
 }

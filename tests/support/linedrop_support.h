@@ -16,11 +16,19 @@
 #include "reports.h"
 #include "run.h"
 
-// linedrop's temporary file, in the current directory.
-const std::string temporaryName = "KRV_COOL.TMP";
+// linedrop's directory beside its target, and its files in it, as paths
+// below the target's directory (and as a report names the temporary file,
+// for a target in the current directory).
+const std::string workDirectory = "KRV_LOCK.TMP";
+const std::string temporaryName = "KRV_LOCK.TMP/KRV_COOL.TMP";
+const std::string temporaryDosName = "KRV_LOCK.TMP\\KRV_COOL.TMP";
+const std::string claimName = "KRV_LOCK.TMP/KRV_FREE.TMP";  // a run that stopped left it free
+const std::string hostMarkName = "KRV_LOCK.TMP/KRV_HOST.TMP";  // a host's run held it
+// Where older releases wrote KRV_COOL.TMP: the current directory.
+const std::string olderTemporaryName = "KRV_COOL.TMP";
 // KRV_COOL.TMP as linedrop leaves it: the kept lines, a Ctrl-Z and the
-// target's name as the command line gave it, and CR LF once the target may
-// be emptied (committed).
+// target's name in its directory, and CR LF once the target may be
+// emptied (committed).
 inline std::string temporaryFor(const std::string& kept, const std::string& target, bool committed = true) {
     return kept + "\x1a" + target + (committed ? "\r\n" : "");
 }
@@ -58,19 +66,49 @@ inline void placeAtBufferEdge(std::mt19937& random, std::string& bytes, const st
     bytes.replace(at, piece.size(), piece);
 }
 
-// The files in a directory but list.txt and KRV_COOL.TMP: after a run on
-// list.txt, the KRV_hhhh.TMP it wrote its kept lines to before it renamed
-// it, if that is left.
+// The files below a directory but list.txt, KRV_COOL.TMP and the marks
+// beside it, KRV_FREE.TMP and KRV_HOST.TMP.
 inline std::vector<std::string> othersLeftIn(const std::string& directory) {
     std::vector<std::string> names;
-    if (DIR* listing = opendir(directory.c_str())) {
-        while (const dirent* entry = readdir(listing)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != ".." && name != "list.txt" && name != temporaryName) names.push_back(name);
+    for (const std::string& place : {std::string(), workDirectory + "/"}) {
+        if (DIR* listing = opendir((directory + "/" + place).c_str())) {
+            while (const dirent* entry = readdir(listing)) {
+                std::string name = place + entry->d_name;
+                if (name == place + "." || name == place + ".." || name == "list.txt" || name == workDirectory ||
+                    name == temporaryName || name == claimName || name == hostMarkName) {
+                    continue;
+                }
+                names.push_back(name);
+            }
+            closedir(listing);
         }
-        closedir(listing);
     }
     return names;
+}
+
+// A directory's files, below it too, and putting them back as they were.
+inline std::map<std::string, std::string> filesBelow(const std::string& directory) {
+    std::map<std::string, std::string> files;
+    for (const std::string& place : {std::string(), workDirectory + "/"}) {
+        if (DIR* listing = opendir((directory + "/" + place).c_str())) {
+            while (const dirent* entry = readdir(listing)) {
+                if (entry->d_type == DT_REG) files[place + entry->d_name] = readFile(directory + "/" + place + entry->d_name);
+            }
+            closedir(listing);
+        }
+    }
+    if (fileExists(directory + "/" + workDirectory)) files[workDirectory + "/"] = "";
+    return files;
+}
+inline void putBack(const std::string& directory, const std::map<std::string, std::string>& files) {
+    for (const auto& [name, bytes] : filesBelow(directory)) {
+        if (name.back() != '/') std::remove((directory + "/" + name).c_str());
+    }
+    rmdir((directory + "/" + workDirectory).c_str());
+    for (const auto& [name, bytes] : files) {
+        if (name.find('/') != std::string::npos) mkdir((directory + "/" + workDirectory).c_str(), 0755);
+        if (name.back() != '/') writeFile(directory + "/" + name, bytes);
+    }
 }
 
 struct DropOutcome {
@@ -78,6 +116,8 @@ struct DropOutcome {
     std::string target;
     bool temporaryLeft;
     std::string temporary;
+    bool directoryLeft;   // KRV_LOCK.TMP
+    bool claimLeft;       // KRV_FREE.TMP in it
     std::vector<std::string> othersLeft;  // othersLeftIn
 };
 
@@ -89,6 +129,8 @@ inline DropOutcome runLinedrop(const std::string& program, const TempDir& dir, c
     outcome.target = readFile(dir.file("list.txt"));
     outcome.temporaryLeft = fileExists(dir.file(temporaryName));
     if (outcome.temporaryLeft) outcome.temporary = readFile(dir.file(temporaryName));
+    outcome.directoryLeft = fileExists(dir.file(workDirectory));
+    outcome.claimLeft = fileExists(dir.file(claimName));
     outcome.othersLeft = othersLeftIn(dir.path);
     return outcome;
 }
@@ -153,64 +195,103 @@ inline std::vector<DropRow> dropRows() {
         rows.push_back(rewriteRow("the text across a refill within a long line", line + "\r\nk\r\n", {"wxyz"}, "k\r\n"));
     }
     // The refusals, each leaving every file as it was, and what a
-    // KRV_COOL.TMP that a run left before makes of the next.
+    // KRV_COOL.TMP that a run left before makes of the next: where older
+    // releases wrote it, and in KRV_LOCK.TMP, where a run that stopped
+    // left it with KRV_FREE.TMP.
     const std::string list = "a\r\nx\r\n";
-    auto leftover = [](const std::string& bytes) {
-        return [=](const std::string& directory) { writeFile(directory + "/" + temporaryName, bytes); };
+    auto older = [](const std::string& bytes) {
+        return [=](const std::string& directory) { writeFile(directory + "/" + olderTemporaryName, bytes); };
+    };
+    auto stopped = [](const std::string& bytes) {
+        return [=](const std::string& directory) {
+            mkdir((directory + "/" + workDirectory).c_str(), 0755);
+            writeFile(directory + "/" + temporaryName, bytes);
+            writeFile(directory + "/" + claimName, "");
+        };
     };
     const std::string usage = "Usage: LINEDROP file text\r\n";
     const std::string anotherFiles = temporaryFor("z\r\n", "B.TXT");
     const std::string withControls = temporaryFor("z\r\n", "B\x1b[2J\x7f.TXT");
+    const std::string heldLine = "KRV_LOCK.TMP: another LINEDROP runs in it, or one was cut off there\r\n";
     const std::vector<DropRow> refusals = {
         {"no arguments", {}, list, {{"LIST.TXT", list}}, 1, usage},
         {"no drop text", {"LIST.TXT"}, list, {{"LIST.TXT", list}}, 1, usage},
         {"no file to rewrite", {"NOFILE.TXT", "x"}, list, {{"LIST.TXT", list}}, 2, report(2, linedropStep::openTarget, "NOFILE.TXT")},
         // The target is opened for writing to be emptied once its kept lines
-        // are written: the staging file that holds them goes with the report.
+        // are written: KRV_COOL.TMP, which holds them, goes with the report,
+        // and so does KRV_LOCK.TMP.
         {"a read-only target", {"LIST.TXT", "x"}, list, {{"LIST.TXT", list}}, 5,
          report(5, linedropStep::openTargetToRewrite, "LIST.TXT"),
          [](const std::string& directory) { chmod((directory + "/LIST.TXT").c_str(), 0444); }, true},
-        // A target of either temporary name would be taken for a leftover
-        // and deleted unread, in any spelling.
-        {"the target is the temporary file", {temporaryName, "x"}, list, {{"LIST.TXT", list}, {temporaryName, list}}, 5,
-         report(5, linedropStep::refuseATemporaryName, temporaryName), leftover(list)},
-        {"the temporary file in lower case", {"krv_cool.tmp", "x"}, list, {{"LIST.TXT", list}, {temporaryName, list}}, 5,
-         report(5, linedropStep::refuseATemporaryName, "krv_cool.tmp"), leftover(list)},
+        // A target named as older releases named their temporary file would
+        // be taken for one, in any spelling.
+        {"the target is the temporary file", {olderTemporaryName, "x"}, list,
+         {{"LIST.TXT", list}, {olderTemporaryName, list}}, 5, report(5, linedropStep::refuseATemporaryName, olderTemporaryName),
+         older(list)},
+        {"the temporary file in lower case", {"krv_cool.tmp", "x"}, list, {{"LIST.TXT", list}, {olderTemporaryName, list}}, 5,
+         report(5, linedropStep::refuseATemporaryName, "krv_cool.tmp"), older(list)},
         {"the temporary file through the current directory", {".\\KRV_COOL.TMP", "x"}, list,
-         {{"LIST.TXT", list}, {temporaryName, list}}, 5, report(5, linedropStep::refuseATemporaryName, ".\\KRV_COOL.TMP"),
-         leftover(list)},
-        // One without a trailer names no file, and is no run's of this
-        // program: an older release's may be a file's only copy. An empty
-        // one holds nothing.
-        {"a KRV_COOL.TMP without a trailer", {"LIST.TXT", "x"}, list, {{"LIST.TXT", list}, {temporaryName, "old\r\n"}},
-         80, report(80, linedropStep::refuseALeftoverWithoutAName, temporaryName), leftover("old\r\n")},
-        {"an empty KRV_COOL.TMP", {"LIST.TXT", "x"}, list, {{"LIST.TXT", "a\r\n"}}, 0, "", leftover("")},
-        // Deleting a read-only one: DOS refuses with 5, DOSBox's host
-        // directories with 2.
-        {"a read-only KRV_COOL.TMP of a complete filter pass", {"LIST.TXT", "x"}, list,
-         {{"LIST.TXT", list}, {temporaryName, temporaryFor("a\r\n", "LIST.TXT", false)}}, 5,
-         report(5, linedropStep::deleteAFilterPassLeftover, temporaryName),
-         [](const std::string& directory) {
-             writeFile(directory + "/" + temporaryName, temporaryFor("a\r\n", "LIST.TXT", false));
-             chmod((directory + "/" + temporaryName).c_str(), 0444);
-         },
-         true, true},
-        // A run cut off in its copy back leaves the target a first part of
-        // KRV_COOL.TMP's kept lines (or nothing, after a power cut): the next
-        // run finishes the copy back. Another file's stops the run.
-        {"KRV_COOL.TMP left by a cut-off copy back", {"LIST.TXT", "x"}, "a\r\nb", {{"LIST.TXT", "a\r\nb\r\nc\r\n"}}, 0,
-         "", leftover(temporaryFor("a\r\nb\r\nx\r\nc\r\n", "LIST.TXT"))},
-        {"KRV_COOL.TMP left over an emptied target", {"LIST.TXT", "x"}, "", {{"LIST.TXT", "a\r\n"}}, 0, "",
-         leftover(temporaryFor("a\r\n", "LIST.TXT"))},
-        {"another file's KRV_COOL.TMP", {"LIST.TXT", "x"}, "a\r\n", {{"LIST.TXT", "a\r\n"}, {temporaryName, anotherFiles}},
-         80, "KRV_COOL.TMP holds the kept lines of B.TXT\r\n" + report(80, linedropStep::refuseALeftover, temporaryName),
-         leftover(anotherFiles)},
+         {{"LIST.TXT", list}, {olderTemporaryName, list}}, 5, report(5, linedropStep::refuseATemporaryName, ".\\KRV_COOL.TMP"),
+         older(list)},
+        // One where older releases wrote it may be a file's only copy (one
+        // without a trailer names none), or anyone's file: a planted one
+        // whose kept lines extend the target is refused as any other.
+        {"an older release's KRV_COOL.TMP without a trailer", {"LIST.TXT", "x"}, list,
+         {{"LIST.TXT", list}, {olderTemporaryName, "old\r\n"}}, 80,
+         report(80, linedropStep::refuseAnOlderLeftover, olderTemporaryName), older("old\r\n")},
+        {"an empty KRV_COOL.TMP where older releases wrote it", {"LIST.TXT", "x"}, list,
+         {{"LIST.TXT", list}, {olderTemporaryName, ""}}, 80, report(80, linedropStep::refuseAnOlderLeftover, olderTemporaryName),
+         older("")},
+        {"a planted KRV_COOL.TMP that extends the target", {"LIST.TXT", "x"}, list,
+         {{"LIST.TXT", list}, {olderTemporaryName, temporaryFor(list + "EVIL\r\n", "LIST.TXT")}}, 80,
+         "KRV_COOL.TMP holds the kept lines of LIST.TXT\r\n" +
+             report(80, linedropStep::refuseAnOlderLeftoverOfAFile, olderTemporaryName),
+         older(temporaryFor(list + "EVIL\r\n", "LIST.TXT"))},
+        {"another file's KRV_COOL.TMP where older releases wrote it", {"LIST.TXT", "x"}, "a\r\n",
+         {{"LIST.TXT", "a\r\n"}, {olderTemporaryName, anotherFiles}}, 80,
+         "KRV_COOL.TMP holds the kept lines of B.TXT\r\n" + report(80, linedropStep::refuseAnOlderLeftoverOfAFile, olderTemporaryName),
+         older(anotherFiles)},
         // A name from a file is shown without its control characters: an
         // ESC would reach a console driver (ANSI.SYS) as a command.
         {"another file's KRV_COOL.TMP, named with controls", {"LIST.TXT", "x"}, "a\r\n",
-         {{"LIST.TXT", "a\r\n"}, {temporaryName, withControls}}, 80,
-         "KRV_COOL.TMP holds the kept lines of B?[2J?.TXT\r\n" + report(80, linedropStep::refuseALeftover, temporaryName),
-         leftover(withControls)},
+         {{"LIST.TXT", "a\r\n"}, {olderTemporaryName, withControls}}, 80,
+         "KRV_COOL.TMP holds the kept lines of B?[2J?.TXT\r\n" +
+             report(80, linedropStep::refuseAnOlderLeftoverOfAFile, olderTemporaryName),
+         older(withControls)},
+        // A KRV_LOCK.TMP that a run left without freeing it: another runs in
+        // it, or one was cut off there, and nothing on DOS tells which.
+        {"KRV_LOCK.TMP of a run cut off", {"LIST.TXT", "x"}, list,
+         {{"LIST.TXT", list}, {temporaryName, temporaryFor("a\r\n", "LIST.TXT")}}, 80,
+         heldLine + report(80, linedropStep::refuseAHeldDirectory, workDirectory),
+         [](const std::string& directory) {
+             mkdir((directory + "/" + workDirectory).c_str(), 0755);
+             writeFile(directory + "/" + temporaryName, temporaryFor("a\r\n", "LIST.TXT"));
+         }},
+        // What a run that stopped left in KRV_LOCK.TMP. A filter pass's
+        // KRV_COOL.TMP goes (deleting a read-only one: DOS refuses with 5,
+        // DOSBox's host directories with 2). A cut copy back, the target a
+        // first part of its kept lines (or nothing, after a power cut), is
+        // finished. Another file's stops the run, and is left free again.
+        {"a read-only KRV_COOL.TMP of a complete filter pass", {"LIST.TXT", "x"}, list,
+         {{"LIST.TXT", list}, {temporaryName, temporaryFor("a\r\n", "LIST.TXT", false)}, {claimName, ""}}, 5,
+         report(5, linedropStep::deleteAFilterPassLeftover, temporaryDosName),
+         [](const std::string& directory) {
+             mkdir((directory + "/" + workDirectory).c_str(), 0755);
+             writeFile(directory + "/" + temporaryName, temporaryFor("a\r\n", "LIST.TXT", false));
+             writeFile(directory + "/" + claimName, "");
+             chmod((directory + "/" + temporaryName).c_str(), 0444);
+         },
+         true, true},
+        {"KRV_COOL.TMP of a filter pass", {"LIST.TXT", "x"}, list, {{"LIST.TXT", "a\r\n"}}, 0, "",
+         stopped(temporaryFor("a\r\n", "LIST.TXT", false))},
+        {"KRV_COOL.TMP left by a cut-off copy back", {"LIST.TXT", "x"}, "a\r\nb", {{"LIST.TXT", "a\r\nb\r\nc\r\n"}}, 0,
+         "", stopped(temporaryFor("a\r\nb\r\nx\r\nc\r\n", "LIST.TXT"))},
+        {"KRV_COOL.TMP left over an emptied target", {"LIST.TXT", "x"}, "", {{"LIST.TXT", "a\r\n"}}, 0, "",
+         stopped(temporaryFor("a\r\n", "LIST.TXT"))},
+        {"another file's KRV_COOL.TMP", {"LIST.TXT", "x"}, "a\r\n",
+         {{"LIST.TXT", "a\r\n"}, {temporaryName, anotherFiles}, {claimName, ""}}, 80,
+         "KRV_COOL.TMP holds the kept lines of B.TXT\r\n" + report(80, linedropStep::refuseALeftover, temporaryDosName),
+         stopped(anotherFiles)},
     };
     rows.insert(rows.end(), refusals.begin(), refusals.end());
     return rows;

@@ -74,44 +74,39 @@ const Step bringTheRecordToTheDisk = {operationCommit, 0x24};
 }  // namespace upresumeStep
 
 // linedrop on a file within one buffer (16 KiB), in a directory where no
-// KRV_COOL.TMP or KRV_hhhh.TMP stands, up to the refusals of a leftover.
+// KRV_COOL.TMP or KRV_LOCK.TMP stands, up to the refusals of a leftover.
 namespace linedropStep {
 const Step openTarget = {operationOpen, 0x01};
 const Step testTargetForADevice = {operationDevice, 0x02};
-const Step refuseATemporaryName = {operationCreate, 0x02};  // a target named like linedrop's own files
-const Step openTargetsLock = {operationOpen, 0x03};
-const Step takeTargetsLock = {operationLock, 0x04};
-const Step lookForALeftover = {operationOpen, 0x05};
-const Step deleteAFilterPassLeftover = {operationDelete, 0x0C};  // a KRV_COOL.TMP without a trailer
-const Step deleteAnOldStagingFile = {operationDelete, 0x05};  // none there counts nothing
-const Step createStagingFile = {operationCreate, 0x06};
+const Step refuseATemporaryName = {operationCreate, 0x02};  // a target named as older releases' KRV_COOL.TMP
+const Step lookForAnOlderLeftover = {operationOpen, 0x03};  // KRV_COOL.TMP in the current directory
+const Step refuseAnOlderLeftover = {operationCreate, 0x09};  // one there, whose trailer names no file
+const Step refuseAnOlderLeftoverOfAFile = {operationCreate, 0x0A};  // after the line that names it
+const Step takeTheDirectory = {operationDirectory, 0x03};
+const Step refuseAHeldDirectory = {operationDirectory, 0x04};  // after the line that says so
+const Step openTargetsLock = {operationOpen, 0x04};
+const Step takeTargetsLock = {operationLock, 0x05};
+const Step lookForALeftover = {operationOpen, 0x06};  // KRV_COOL.TMP in KRV_LOCK.TMP
+const Step deleteAFilterPassLeftover = {operationDelete, 0x0D};
+const Step refuseALeftover = {operationCreate, 0x0D};  // a committed KRV_COOL.TMP of another file
+const Step createTemporaryFile = {operationCreate, 0x06};
 const Step readTarget = {operationRead, 0x08};
 const Step closeTargetAfterFilter = {operationClose, 0x0A};
 const Step openTargetToRewrite = {operationOpen, 0x0B};
-const Step refuseALeftover = {operationCreate, 0x0C};  // a committed KRV_COOL.TMP of another file
-const Step refuseALeftoverWithoutAName = {operationCreate, 0x0B};  // one without a trailer
-const Step closeStagingFile = {operationClose, 0x0E};
-const Step writeKeptLines = {operationWrite, 0x0F};  // a short write: taken back first
-const Step renameStagingFile = {operationRename, 0x0F};
-const Step openToCommit = {operationOpen, 0x10};
-const Step seekTemporaryEnd = {operationSeek, 0x12};
-const Step openToCheckTheTrailer = {operationOpen, 0x13};
-const Step measureTheTemporaryFile = {operationSeek, 0x14};
-const Step readTheTrailer = {operationRead, 0x18};
-const Step closeAfterTheCheck = {operationClose, 0x19};
-const Step writeTheCommit = {operationWrite, 0x1A};
-const Step bringTheCommitToTheDisk = {operationCommit, 0x1B};
-const Step emptyTarget = {operationTruncate, 0x1C};
-const Step findEmptiedTargetsSize = {operationSeek, 0x1D};
-const Step bringTheEmptiedTargetToTheDisk = {operationCommit, 0x1E};
-const Step rewindTemporaryFile = {operationSeek, 0x1F};
-const Step readInTheCopyBack = {operationRead, 0x20};
-const Step bringTheTargetToTheDisk = {operationCommit, 0x22};
-const Step completeTarget = {operationClose, 0x23};
-const Step writeInTheCopyBack = {operationWrite, 0x23};  // a short write, as the target goes to the disk
-const Step closeTemporaryAfterCopyBack = {operationClose, 0x24};
-const Step deleteTemporaryFile = {operationDelete, 0x25};
-const Step giveTheLockBack = {operationUnlock, 0x26};
-const Step rewindTheLocksHandle = {operationSeek, 0x27};
-const Step closeTheLocksHandle = {operationClose, 0x28};
+const Step writeKeptLines = {operationWrite, 0x0F};  // with their trailer and the commit: a short write, the rest tried
+const Step bringTheCommitToTheDisk = {operationCommit, 0x0E};
+const Step emptyTarget = {operationTruncate, 0x0F};
+const Step findEmptiedTargetsSize = {operationSeek, 0x10};
+const Step bringTheEmptiedTargetToTheDisk = {operationCommit, 0x11};
+const Step rewindTemporaryFile = {operationSeek, 0x12};
+const Step readInTheCopyBack = {operationRead, 0x13};
+const Step bringTheTargetToTheDisk = {operationCommit, 0x15};
+const Step completeTarget = {operationClose, 0x16};
+const Step writeInTheCopyBack = {operationWrite, 0x16};  // a short write, as the target goes to the disk
+const Step closeTemporaryAfterCopyBack = {operationClose, 0x17};
+const Step deleteTemporaryFile = {operationDelete, 0x18};
+const Step giveTheLockBack = {operationUnlock, 0x19};
+const Step rewindTheLocksHandle = {operationSeek, 0x1A};
+const Step closeTheLocksHandle = {operationClose, 0x1B};
+const Step giveTheDirectoryBack = {operationDirectory, 0x1C};
 }  // namespace linedropStep
