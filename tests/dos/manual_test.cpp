@@ -62,8 +62,7 @@ std::set<TableRow> troubleshootingRowsOfTheRelease() {
 // how the cause is made. The causes that real files make run on DOS, on a
 // node like the sample's for UPRESUME (one finished upload, then a broken
 // one) and a small LIST.TXT for LINEDROP; the rest are made on Linux with
-// the fault seam (a lock held past the minute, a disk that fills, a
-// KRV_hhhh.TMP that another run made a moment before).
+// the fault seam (a lock held past the minute, a disk that fills).
 struct TableCase {
     std::string name;
     TableRow row;
@@ -76,6 +75,13 @@ struct TableCase {
     bool realKernelOnly = false;
 };
 
+// KRV_LOCK.TMP as a run that stopped left it: its KRV_COOL.TMP, and free.
+void stoppedRun(const Node& n, const std::string& keptCopy) {
+    mkdir(n.path(workDirectory).c_str(), 0755);
+    n.put(temporaryName, keptCopy);
+    n.put(claimName, "");
+}
+
 std::vector<TableCase> tableCases() {
     auto sample = [](Node& n) { n.log({n.broken("DONE.ZIP", 4000, -1, 'Z'), n.broken("GAME.ZIP", 900)}); };
     auto list = [](Node& n) { n.put("LIST.TXT", "a\r\nx\r\n"); };
@@ -83,7 +89,7 @@ std::vector<TableCase> tableCases() {
     const std::string partial = "a partial upload", copy = "a copy in the resume directory";
     const std::string pcboardSysName = "C:\\PCB\\PCBOARD.SYS", gameZip = "C:\\UP\\GAME.ZIP";
     const std::string gameZipCopy = "C:\\RESUME\\GAME.ZIP";
-    const std::string records = "C:\\PCB\\RESCUE.LOG", staging = "KRV_5FAA.TMP";  // LIST.TXT's staging name
+    const std::string records = "C:\\PCB\\RESCUE.LOG";
     const std::string config = "NODE1.CFG", target = "LIST.TXT x";
     auto up = [](const char* report, const std::string& file) { return TableRow{"UPRESUME", report, file}; };
     auto drop = [](const char* report, const std::string& file) { return TableRow{"LINEDROP", report, file}; };
@@ -126,16 +132,18 @@ std::vector<TableCase> tableCases() {
          [&](Node& n) { n.put("KRV_COOL.TMP", "a\r\n"); }, "KRV_COOL.TMP x"},
         {"the file held past the bound", drop("033 at 000A", "the file named"), "LIST.TXT", list, target,
          heldPastTheBound},
-        {"another file's kept lines", drop("080 at 0002", "KRV_COOL.TMP"), "KRV_COOL.TMP",
+        {"another file's kept lines where older releases left them", drop("080 at 0002", "KRV_COOL.TMP"), "KRV_COOL.TMP",
          [&](Node& n) { list(n); n.put("KRV_COOL.TMP", temporaryFor("b\r\n", "B.TXT")); }, target},
-        {"KRV_hhhh.TMP made by another run", drop("080 at 0002", "KRV_hhhh.TMP"), staging, list, target,
-         "create:1:80"},
+        {"another file's kept lines", drop("080 at 0002", "KRV_LOCK.TMP\\KRV_COOL.TMP"), temporaryDosName,
+         [&](Node& n) { list(n); stoppedRun(n, temporaryFor("b\r\n", "B.TXT")); }, target},
+        {"KRV_LOCK.TMP of a run cut off", drop("080 at 000E", "KRV_LOCK.TMP"), workDirectory,
+         [&](Node& n) { list(n); mkdir(n.path(workDirectory).c_str(), 0755); }, target},
         {"a read-only file", drop("005 at 0001", "the file named"), "LIST.TXT",
          [&](Node& n) { list(n); n.readOnly("LIST.TXT"); }, target, "", "", true},
-        {"a full disk under the kept lines", drop("101 at 0004", "KRV_hhhh.TMP"), staging, list, target,
-         "write:1:short"},
+        {"a full disk under the kept lines", drop("101 at 0004", "KRV_LOCK.TMP\\KRV_COOL.TMP"), temporaryDosName, list,
+         target, "write:1:short"},
         {"a full disk in the copy back", drop("101 at 0004", "the file named"), "LIST.TXT", list, target,
-         "write:3:short"},
+         "write:2:short"},
     };
 }
 
@@ -231,7 +239,7 @@ TEST_P(DosShippedBatches, TheShippedBatchesLogWhatFails) {
     writeFile(c.file("DSZ.SCR"), "900 GAME.ZIP\r\n" + dszEntry('E', 900, "C:\\UP\\GAME.ZIP") + "\r\n");
     const std::string files = "A.ZIP  keep\r\nB.ZIP  NUKED: by the sysop\r\n";
     writeFile(c.file("PCB/FILES.ORG"), files);
-    const std::string leftover = "A.ZIP\r\n\x1a" "C:\\PCB\\FILES.BBS\r\n";
+    const std::string leftover = "A.ZIP\r\n\x1a" "FILES.BBS\r\n";
     writeFile(c.file("PCB/LEFTOVER.ORG"), leftover);
 
     std::vector<std::string> batch = {"set PATH=D:\\;C:\\", "set PCBDRIVE=C:", "set PCBDIR=\\PCB", "set PCBNODE=1",
@@ -241,8 +249,10 @@ TEST_P(DosShippedBatches, TheShippedBatchesLogWhatFails) {
                                       "call C:\\PCB\\RECEIVE.BAT COM1 38400 C:\\UP\\",
                                       // No FILES.BBS; then a KRV_COOL.TMP beside it; then all well.
                                       "call C:\\PCB\\NIGHTLY.BAT", "copy C:\\PCB\\FILES.ORG C:\\PCB\\FILES.BBS > NUL",
-                                      "copy C:\\PCB\\LEFTOVER.ORG C:\\PCB\\KRV_COOL.TMP > NUL", "call C:\\PCB\\NIGHTLY.BAT",
-                                      "copy C:\\PCB\\FILES.BBS C:\\PCB\\FILES.KPT > NUL", "del C:\\PCB\\KRV_COOL.TMP",
+                                      "md C:\\PCB\\KRV_LOCK.TMP",
+                                      "copy C:\\PCB\\LEFTOVER.ORG C:\\PCB\\KRV_LOCK.TMP\\KRV_COOL.TMP > NUL",
+                                      "call C:\\PCB\\NIGHTLY.BAT", "copy C:\\PCB\\FILES.BBS C:\\PCB\\FILES.KPT > NUL",
+                                      "del C:\\PCB\\KRV_LOCK.TMP\\KRV_COOL.TMP", "rd C:\\PCB\\KRV_LOCK.TMP",
                                       "call C:\\PCB\\NIGHTLY.BAT", "cd \\"};
     std::vector<DosJob> jobs = {{c.path, batch}};
     ASSERT_TRUE(run(jobs));
@@ -253,7 +263,7 @@ TEST_P(DosShippedBatches, TheShippedBatchesLogWhatFails) {
     EXPECT_TRUE(bytesAgree(readFile(c.file("UP/GAME.ZIP")), partialBytes(900)));
     EXPECT_EQ(readFile(c.file("PCB/NIGHTLY.LOG")),
               "File: C:\\PCB\\FILES.BBS\r\nRuntime error 002 at 0001:0001.\r\nLINEDROP failed (the report above tells why): no later one ran\r\n"
-              "KRV_COOL.TMP stands in C:\\PCB: no LINEDROP ran (UPRESUME.DOC)\r\n");
+              "KRV_COOL.TMP stands in C:\\PCB\\KRV_LOCK.TMP: no LINEDROP ran (UPRESUME.DOC)\r\n");
     EXPECT_EQ(readFile(c.file("PCB/FILES.KPT")), files);  // beside KRV_COOL.TMP, untouched
     EXPECT_EQ(readFile(c.file("PCB/FILES.BBS")), "A.ZIP  keep\r\n");
 }
