@@ -127,7 +127,7 @@ void refuseAnOlderLeftover(DropRun& run, DropFiles& files, bool besideTarget) {
 // Makes KRV_LOCK.TMP this run's, or stops (see the top of this file).
 void takeDirectory(DropRun& run, DropFiles& files) {
     uint16_t error = dosTakeDirectory(run.directoryName.chars, run.directoryName.length, run.claimName.chars,
-                                      run.claimName.length);
+                                      run.claimName.length, run.markerName.chars, run.markerName.length);
     if (error == dosFileExists) {
         sayLine(files.temporary, "KRV_LOCK.TMP: another LINEDROP runs in it, or one was cut off there", nullptr);
     }
@@ -211,6 +211,7 @@ void makeKeptCopyNames(DropRun& run) {
     nameBesideTarget(run, run.directoryName, "KRV_LOCK.TMP", nullptr);
     nameInDirectory(run, run.temporaryName, keptCopyFile);
     nameInDirectory(run, run.claimName, "KRV_FREE.TMP");
+    nameInDirectory(run, run.markerName, "KRV_HOST.TMP");
     size_t directoryPart = directoryPartLength(run.targetName);
     lineClear(run.ownerName);
     lineAppend(run.ownerName, run.targetName.chars + directoryPart, run.targetName.length - directoryPart);

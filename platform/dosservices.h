@@ -124,20 +124,23 @@ uint16_t dosRename(const char* oldName, size_t oldLength, const char* newName, s
 // step on every system the programs run on: of two programs taking one
 // name at once, in one DOSBox or in two on one host directory, one only
 // succeeds. dosTakeDirectory makes it, or where it stands, deletes claim
-// in it: a file the program that held it leaves to free it. On a host it
-// also takes over one that a program of this host held and that was
-// killed: each holds a lock of the directory that holds it (the system
-// drops it when the process ends, however it ends) and a mark in it
-// (KRV_HOST.TMP, which only a host program makes). A directory held
-// elsewhere gives dosFileExists; one that cannot be made (a read-only
-// directory, a file under that name) the reason, as a make gives it; on a
-// host dosLockViolation when another program there holds the lock for
-// over a minute. From then on every end of the program but a kill gives
-// the directory back: removes it, and where a file is kept in it, creates
-// claim in it.
-uint16_t dosTakeDirectory(const char* name, size_t nameLength, const char* claim, size_t claimLength);
-// Gives the directory taken back, removed; one that holds a file gives
-// dosAccessDenied, and stays taken.
+// in it: a file the program that held it leaves to free it. A host
+// program marks it with marker, and holds a lock of the directory that
+// holds it while it does (the system drops a lock when its process ends,
+// however it ends): so on a host, one that holds the mark is taken over
+// under that lock (its claim deleted too), as the program that marked it
+// was killed; and on DOS, where nothing tells whether that program still
+// runs, one that holds the mark is held. A directory held elsewhere gives
+// dosFileExists; one that cannot be made (a read-only directory, a file
+// under that name) the reason, as a make gives it; on a host
+// dosLockViolation when another program there holds the lock for over a
+// minute. From then on every end of the program but a kill gives the
+// directory back: deletes the mark, removes the directory, and where a
+// file is kept in it, creates claim in it.
+uint16_t dosTakeDirectory(const char* name, size_t nameLength, const char* claim, size_t claimLength,
+                          const char* marker, size_t markerLength);
+// Gives the directory taken back: the mark deleted, the directory removed;
+// one that holds a file gives dosAccessDenied, and stays taken.
 uint16_t dosGiveDirectory();
 
 // The lock that gives one program at a time a shared file (the nodes of a

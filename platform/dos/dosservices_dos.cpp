@@ -243,15 +243,21 @@ uint16_t dosRename(const char* oldName, size_t oldLength, const char* newName, s
     return callDosChecked(r);
 }
 
-uint16_t dosTakeDirectory(const char* name, size_t nameLength, const char* claim, size_t claimLength) {
-    if (!makeName(heldDirectory.name, name, nameLength) || !makeName(heldDirectory.claim, claim, claimLength)) {
+uint16_t dosTakeDirectory(const char* name, size_t nameLength, const char* claim, size_t claimLength,
+                          const char* marker, size_t markerLength) {
+    DosName mark;
+    if (!makeName(heldDirectory.name, name, nameLength) || !makeName(heldDirectory.claim, claim, claimLength) ||
+        !makeName(mark, marker, markerLength)) {
         return dosPathNotFound;
     }
     uint16_t error = callOnDosName(0x3900, heldDirectory.name);
-    if (error == dosAccessDenied) {
-        uint16_t claimed = callOnDosName(0x4100, heldDirectory.claim);
-        // No such directory: what refused to make it is the answer.
-        error = claimed == dosFileNotFound ? dosFileExists : claimed == dosPathNotFound ? dosAccessDenied : claimed;
+    const uint16_t directoryAttribute = 0x10;
+    DosRegisters attributes = {0x4300, 0, 0, offsetOf(heldDirectory.name.chars), 0, 0};
+    // Where no directory stands, what refused to make it is the answer.
+    if (error != 0 && callDosChecked(attributes) == 0 && (attributes.cx & directoryAttribute) != 0) {
+        DosRegisters marked = {0x4300, 0, 0, offsetOf(mark.chars), 0, 0};
+        bool held = callDosChecked(marked) == 0 || callOnDosName(0x4100, heldDirectory.claim) != 0;
+        error = held ? dosFileExists : 0;
     }
     heldDirectory.held = error == 0;
     return error;

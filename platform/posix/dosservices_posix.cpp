@@ -365,7 +365,6 @@ namespace {
 volatile sig_atomic_t directoryHeld;
 int directoryLock = -1;   // the directory that holds it, locked
 char heldPaths[3][4096];  // the directory, its mark, the claim
-const char hostMark[] = "/KRV_HOST.TMP";
 
 bool keepPath(char* kept, const std::string& path) {
     if (path.size() >= sizeof heldPaths[0]) return false;
@@ -405,25 +404,30 @@ uint16_t lockDirectoryOf(const std::string& path, bool* locked) {
 uint16_t takeDirectoryAt(bool locked) {
     if (mkdir(heldPaths[0], 0777) == 0) return 0;
     if (errno != EEXIST) return errno == ENOENT ? dosPathNotFound : dosErrorFromErrno(errno, faultDirectory);
-    if (locked && access(heldPaths[1], F_OK) == 0) return 0;  // a host program's, and it has ended
-    if (unlink(heldPaths[2]) == 0) return 0;
-    return errno == ENOENT ? dosFileExists : dosAccessDenied;
+    struct stat info;
+    if (lstat(heldPaths[0], &info) != 0 || !S_ISDIR(info.st_mode)) return dosAccessDenied;  // a file of that name
+    bool ended = locked && access(heldPaths[1], F_OK) == 0;  // a host program's, and it has ended
+    // A claim goes in either case: the directory would not be removed over it.
+    return unlink(heldPaths[2]) == 0 || ended ? 0 : dosFileExists;
 }
 
 }  // namespace
 
-uint16_t dosTakeDirectory(const char* name, size_t nameLength, const char* claim, size_t claimLength) {
-    std::string path, claimPath;
-    bool device, claimDevice;
-    uint16_t error = startNameOperation(faultDirectory, name, nameLength, &path, &device);
-    if (error == 0) error = hostPath(claim, claimLength, &claimPath, &claimDevice);
-    if (error != 0) return error;
-    if (device || claimDevice || !keepPath(heldPaths[0], path) || !keepPath(heldPaths[1], path + hostMark) ||
-        !keepPath(heldPaths[2], claimPath)) {
-        return dosAccessDenied;
+uint16_t dosTakeDirectory(const char* name, size_t nameLength, const char* claim, size_t claimLength,
+                          const char* marker, size_t markerLength) {
+    const char* names[3] = {name, marker, claim};
+    const size_t lengths[3] = {nameLength, markerLength, claimLength};
+    if (uint16_t injected = injectedError(faultDirectory)) return injected;
+    for (int i = 0; i < 3; ++i) {
+        std::string path;
+        bool device;
+        uint16_t error = hostPath(names[i], lengths[i], &path, &device);
+        if (error != 0) return error;
+        if (device || !keepPath(heldPaths[i], path)) return dosAccessDenied;
     }
     bool locked = false;
-    if ((error = lockDirectoryOf(path, &locked)) != 0) return error;
+    uint16_t error = lockDirectoryOf(heldPaths[0], &locked);
+    if (error != 0) return error;
     error = takeDirectoryAt(locked);
     int mark = error == 0 ? open(heldPaths[1], O_WRONLY | O_CREAT | O_CLOEXEC, 0666) : -1;
     if (error == 0 && (mark < 0 || close(mark) != 0)) error = dosErrorFromErrno(errno, faultCreate);

@@ -9,6 +9,23 @@
 
 namespace {
 
+volatile sig_atomic_t goAhead;
+void allowToGoOn(int) { goAhead = 1; }
+
+// Waits for SIGUSR1 (or a kill), then goes on with the operation.
+void waitForTheGoAhead() {
+    sigset_t blocked, previous;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &blocked, &previous);
+    struct sigaction action = {};
+    action.sa_handler = allowToGoOn;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, nullptr);
+    while (!goAhead) sigsuspend(&previous);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 const char* const kindNames[faultKindCount] = {
     "open", "create", "read", "write", "seek", "truncate", "close", "delete", "device", "lock", "unlock", "rename",
     "commit", "directory"};
@@ -25,6 +42,7 @@ struct FaultSchedule {
     bool raiseBreak;
     bool crash;
     bool hold;
+    bool pause;
     bool lockHeld;
     bool noWait;
     unsigned long seen;
@@ -61,6 +79,7 @@ void parseSchedule() {
     schedule.raiseBreak = strcmp(what, "break") == 0;
     schedule.crash = strcmp(what, "crash") == 0;
     schedule.hold = strcmp(what, "hold") == 0;
+    schedule.pause = strcmp(what, "pause") == 0;
     schedule.lockHeld = strcmp(what, "held") == 0;
     schedule.noWait = strcmp(what, "nowait") == 0;
     if ((schedule.lockHeld || schedule.noWait) && schedule.kind != faultLock) {
@@ -72,7 +91,7 @@ void parseSchedule() {
         fprintf(stderr, "dosfault: only a truncate can be uncut: '%s'\n", text);
         abort();
     }
-    if (!schedule.shortWrite && !schedule.uncut && !schedule.raiseBreak && !schedule.crash && !schedule.hold &&
+    if (!schedule.shortWrite && !schedule.uncut && !schedule.raiseBreak && !schedule.crash && !schedule.hold && !schedule.pause &&
         !schedule.lockHeld) {
         schedule.error = static_cast<uint16_t>(atoi(what));
     }
@@ -97,6 +116,8 @@ FaultOutcome injectedFault(FaultKind kind) {
         raise(SIGKILL);  // no handler, no flush, no close: as kill -9 or a crash
     } else if (schedule.hold) {
         for (;;) pause();
+    } else if (schedule.pause) {
+        waitForTheGoAhead();
     } else if (schedule.raiseBreak) {
         raise(SIGINT);
     } else if (schedule.shortWrite) {

@@ -9,8 +9,10 @@
 // disk-image drives), "break" (Ctrl-C arrives just before that operation)
 // "crash" (the process is killed just before it: nothing is written
 // out, closed, deleted or unlocked by the program, as after kill -9 or a
-// crash) or "hold" (the process waits just before it until it is killed:
-// a test cuts the power beneath it, or lets another run go first). An
+// crash), "hold" (the process waits just before it until it is killed:
+// a test cuts the power beneath it, or lets another run go first) or
+// "pause" (it waits there for SIGUSR1, then does the operation, or for a
+// kill: another run goes meanwhile, and this one then goes on or is cut). An
 // injection is announced on standard error, so a test can sweep N until a
 // run completes without one.
 //

@@ -101,7 +101,7 @@ TEST_P(DosImageDrives, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
          [&](Node& n) {
              DosOutcome outcome = outcomeIn(n.dir.path);
              EXPECT_EQ(outcome.exitCode, 101);
-             EXPECT_TRUE(startsWith(outcome.out, reportStart(101, operationWrite, "KRV_5FAA.TMP")));
+             EXPECT_TRUE(startsWith(outcome.out, reportStart(101, operationWrite, temporaryDosName)));
              EXPECT_TRUE(bytesAgree(n.get("LIST.TXT"), list));
          }},
         // A full disk in the copy back (lone LFs: the kept lines, each
@@ -155,7 +155,7 @@ TEST_P(DosImageDrives, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
         {"a full disk under linedrop's temporary file, the report into a new file there",
          linedropOnAFullDisk,
          [&](Node& n) {
-             EXPECT_TRUE(startsWith(n.get("REPORT.TXT"), reportStart(101, operationWrite, "KRV_5FAA.TMP")));
+             EXPECT_TRUE(startsWith(n.get("REPORT.TXT"), reportStart(101, operationWrite, temporaryDosName)));
              EXPECT_EQ(n.get("RC.TXT"), "101\r\n");
              EXPECT_TRUE(bytesAgree(n.get("LIST.TXT"), list));
          },

@@ -97,13 +97,15 @@ void recordsUnchanged(const Node& node, const TempDir& floppy) {
 }
 
 // linedrop on B:\LIST.TXT: every kept line whole in the target or in
-// KRV_COOL.TMP, which lies in C:'s current directory.
+// KRV_COOL.TMP, which lies in B:\KRV_LOCK.TMP.
 std::function<void(const Node&, const TempDir&)> keptLinesSurvive(const std::string& before, bool targetUnchanged) {
-    return [=](const Node& node, const TempDir& floppy) {
+    return [=](const Node&, const TempDir& floppy) {
         std::string kept = expectedAfterDrop(before, "OLD");
         std::string target = readFile(floppy.file("LIST.TXT"));
         if (targetUnchanged) EXPECT_TRUE(bytesAgree(target, before));
-        EXPECT_TRUE(target == before || target == kept || node.get(temporaryName) == temporaryFor(kept, "B:\\LIST.TXT"));
+        const std::string keptCopy = floppy.file(temporaryName);
+        EXPECT_TRUE(target == before || target == kept ||
+                    (fileExists(keptCopy) && readFile(keptCopy) == temporaryFor(kept, "LIST.TXT")));
     };
 }
 
@@ -132,7 +134,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.writeProtected = true;
              (void)node;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 150, "File: B:\\LIST.TXT\r\nRuntime error 150 at 0006:0029.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 150, "File: B:\\KRV_LOCK.TMP\r\nRuntime error 150 at 000E:0003.\r\n",
          keptLinesSurvive(list, true)},
         {"a drive with no disk",
          [](Node& node, FreeDosJob& job) {
@@ -154,7 +156,7 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.failingSectors = {12 + 2 * 20};
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 162, "File: B:\\LIST.TXT\r\nRuntime error 162 at 0004:0030.\r\n",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 162, "File: B:\\LIST.TXT\r\nRuntime error 162 at 0004:0023.\r\n",
          keptLinesSurvive(list, false)},
         // The copy stops at its failing write, still open; its close at the
         // program's end writes its FAT sectors, which fail too, while the
@@ -185,23 +187,34 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
              EXPECT_TRUE(bytesAgree(node.get("RESUME/A.ZIP"), partialBytes(900)));
              EXPECT_EQ(readFile(floppy.file("RESCUE.LOG")), std::string(1024, 'r'));
          }},
+        // KRV_COOL.TMP goes beside the target, on B:, from C:'s current
+        // directory too.
         {"a full disk under linedrop's temporary file",
-         [&](Node& node, FreeDosJob& job) {
-             node.put("LIST.TXT", list);
+         [&](Node&, FreeDosJob& job) {
+             writeFile(job.floppy.directory + "/LIST.TXT", list);
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.freeBytes = 8 * 1024;
-             job.job.batch.push_back("B:");  // KRV_COOL.TMP goes to the current directory
          },
-         // The file the kept lines are written to: C:\LIST.TXT's staging name.
-         "D:\\LINEDROP.COM C:\\LIST.TXT OLD", 101, "File: KRV_A1B1.TMP\r\nRuntime error 101 at 0004:000B.\r\n",
-         [&](const Node& node, const TempDir&) { EXPECT_TRUE(bytesAgree(node.get("LIST.TXT"), list)); }},
-        {"a full disk under linedrop's target",
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "File: B:\\KRV_LOCK.TMP\\KRV_COOL.TMP\r\nRuntime error 101 at 0004:000B.\r\n",
+         [&](const Node&, const TempDir& floppy) { EXPECT_TRUE(bytesAgree(readFile(floppy.file("LIST.TXT")), list)); }},
+        {"a full disk where KRV_LOCK.TMP would go",
          [&](Node&, FreeDosJob& job) {
              writeFile(job.floppy.directory + "/LIST.TXT", list);
              job.floppy.kind = FreeDosFloppy::disk;
              job.floppy.freeBytes = 0;
          },
-         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "File: B:\\LIST.TXT\r\nRuntime error 101 at 0004:003C.\r\n",
+         // FreeDOS's own number for a full disk under a new directory.
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 28, "File: B:\\KRV_LOCK.TMP\r\nRuntime error 028 at 000E:0003.\r\n",
+         keptLinesSurvive(list, true)},
+        // The lines grow (each lone CR becomes CR LF): room for KRV_LOCK.TMP
+        // and KRV_COOL.TMP, and not for the copy back.
+        {"a full disk under linedrop's target",
+         [&](Node&, FreeDosJob& job) {
+             writeFile(job.floppy.directory + "/LIST.TXT", list);
+             job.floppy.kind = FreeDosFloppy::disk;
+             job.floppy.freeBytes = static_cast<long>((expectedAfterDrop(list, "OLD").size() + 20 + 511) / 512 * 512 + 1536);
+         },
+         "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "File: B:\\LIST.TXT\r\nRuntime error 101 at 0004:002F.\r\n",
          keptLinesSurvive(list, false)},
     };
     runRows(rows);
@@ -315,17 +328,18 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         bool beneathACache = false;      // WBCACHE.COM holds what DOS writes, and loses it at the cut
     };
     // linedrop's writes: the filter pass's blocks (the last one ends with
-    // the Ctrl-Z and name), the commit's CR LF, the emptying (a write of no
-    // bytes), the copy back's blocks. Between the filter pass and the
-    // commit, the rename to KRV_COOL.TMP.
+    // the Ctrl-Z, the name and the commit's CR LF), the emptying (a write of
+    // no bytes), the copy back's blocks. Before them KRV_LOCK.TMP is made,
+    // after them KRV_COOL.TMP deleted and KRV_LOCK.TMP removed.
     std::vector<CutRow> rows = {
+        {"linedrop: as KRV_LOCK.TMP is made", true, "39 1"},
         {"linedrop: in the filter pass", true, "40 " + std::to_string(blocks / 2)},
-        {"linedrop: before the rename to KRV_COOL.TMP", true, "56 1"},
-        {"linedrop: before KRV_COOL.TMP is committed", true, "40 " + std::to_string(blocks + 1)},
-        {"linedrop: after the commit, before the target is emptied", true, "40 " + std::to_string(blocks + 2)},
+        {"linedrop: before KRV_COOL.TMP is committed", true, "68 1"},
+        {"linedrop: after the commit, before the target is emptied", true, "40 " + std::to_string(blocks + 1)},
         {"linedrop: before the emptied target goes to the disk", true, "68 2", true},
-        {"linedrop: in the copy back", true, "40 " + std::to_string(blocks + 3 + blocks / 2)},
-        {"linedrop: before KRV_COOL.TMP is deleted", true, "41 2"},
+        {"linedrop: in the copy back", true, "40 " + std::to_string(blocks + 2 + blocks / 2)},
+        {"linedrop: before KRV_COOL.TMP is deleted", true, "41 1"},
+        {"linedrop: before KRV_LOCK.TMP is removed", true, "3A 1"},
         {"upresume: in the middle of a long copy", false, "40 " + std::to_string(copyWrites / 2)},
         {"upresume: before the record is written", false, "40 " + std::to_string(copyWrites + 1)},
     };
@@ -359,6 +373,12 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         // The BBS leaves the hand-off file again before the batch runs upresume.
         if (!rows[i].linedrop) job.rerun.batch.push_back("echo HANDOFF TWO> C:\\PCB\\CONFKRV.1");
         job.rerun.batch.insert(job.rerun.batch.end(), command.begin(), command.end());
+        // The batch's run stops beside a KRV_LOCK.TMP that nothing freed;
+        // the sysop frees it, as the manual says, and runs it again.
+        if (rows[i].linedrop) {
+            job.rerun.batch.insert(job.rerun.batch.end(), {"ren OUT.TXT HELD.OUT", "ren RC.TXT HELD.RC", freeTheDirectory});
+            job.rerun.batch.insert(job.rerun.batch.end(), command.begin(), command.end());
+        }
         jobs.push_back(job);
     }
     EXPECT_TRUE(runInFreeDos(jobs, programs.dir.path));
@@ -388,6 +408,10 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
             const std::string onlyCopy = temporaryFor(kept, "LIST.TXT");
             bool temporaryWhole = fileExists(cut + "/" + temporaryName) && readFile(cut + "/" + temporaryName) == onlyCopy;
             EXPECT_TRUE(target == list || target == kept || temporaryWhole) << target.size() << " bytes";
+            if (fileExists(cut + "/" + workDirectory)) {
+                EXPECT_EQ(node.get("HELD.RC"), "80\r\n");
+                EXPECT_TRUE(startsWith(node.get("HELD.OUT"), heldDirectoryLine)) << node.get("HELD.OUT");
+            }
             if (rerun.exitCode == 0) {
                 EXPECT_TRUE(bytesAgree(node.get("LIST.TXT"), kept));
                 for (const auto& file : dosFilesBelow(node.dir.path)) EXPECT_NE(file.first.substr(0, 4), "KRV_") << file.first;

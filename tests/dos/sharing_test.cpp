@@ -1,6 +1,7 @@
 // Files that several nodes share: the lock path under a stand-in for
 // SHARE, and two DOSBox instances running linedrop in one directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 
@@ -43,8 +44,12 @@ TEST_P(DosSharing, TheLockPathUnderAShareStandIn) {
         {"upresume's record, the lock held past the bound", "65535", false, nullptr, 33, boundReport, dosLockAttempts},
         {"linedrop's rewrite", "0", true, nullptr, 0, "", 1},
         {"linedrop stopped by its report after the lock (error 80)", "0", true,
-         [](Node& n) { n.put(temporaryName, temporaryFor("z\r\n", "B.TXT")); }, 80,
-         "KRV_COOL.TMP holds the kept lines of B.TXT\r\n" + report(80, linedropStep::refuseALeftover, temporaryName), 1},
+         [](Node& n) {
+             mkdir(n.path(workDirectory).c_str(), 0755);
+             n.put(temporaryName, temporaryFor("z\r\n", "B.TXT"));
+             n.put(claimName, "");
+         },
+         80, "KRV_COOL.TMP holds the kept lines of B.TXT\r\n" + report(80, linedropStep::refuseALeftover, temporaryDosName), 1},
     };
     std::vector<Node> nodes(std::size(rows));
     std::vector<DosJob> jobs;

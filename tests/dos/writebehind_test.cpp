@@ -29,13 +29,14 @@ TEST_P(FreeDosWriteBehind, APowerCutBeneathTheCacheLosesNothing) {
         bool linedrop;
         std::string cut;  // POWERCUT.COM's function and ordinal, from the program's start
     };
-    // linedrop's writes: the filter pass's blocks, the commit's CR LF, the
-    // emptying (a write of no bytes), then the copy back's blocks.
+    // linedrop's writes: the filter pass's blocks (the last one ends with
+    // the commit's CR LF), the emptying (a write of no bytes), then the
+    // copy back's blocks.
     const size_t blocks = (kept.size() + dosTextBufferSize - 1) / dosTextBufferSize;
     const std::vector<CutRow> cuts = {
-        {"linedrop: in the copy back", true, "40 " + std::to_string(blocks + 3 + blocks / 2)},
+        {"linedrop: in the copy back", true, "40 " + std::to_string(blocks + 2 + blocks / 2)},
         {"linedrop: as it ends with 0", true, "4C 1"},
-        {"linedrop: as it deletes KRV_COOL.TMP", true, "41 2"},
+        {"linedrop: as it deletes KRV_COOL.TMP", true, "41 1"},
         {"upresume: as it ends with 0", false, "4C 1"},
     };
     struct Run {
@@ -58,7 +59,9 @@ TEST_P(FreeDosWriteBehind, APowerCutBeneathTheCacheLosesNothing) {
         if (linedrop) {
             node.put("LIST.TXT", list);
             command = dosCommand("D:\\" + program + ".COM LIST.TXT OLD");
+            // The sysop frees a KRV_LOCK.TMP the cut left, as the manual says.
             next = dosCommand("D:\\LINEDROP.COM LIST.TXT OLD");
+            next.insert(next.begin(), freeTheDirectory);
         } else {
             node.put("PCB/RESCUE.LOG", "EARLIER\r\n");
             node.log({dszEntry('E', static_cast<long>(upload), node.upload("A.ZIP", upload))});

@@ -5,11 +5,14 @@
 // SHARED_ROUNDS sets how many times each case runs (by default a few, more
 // for fewer nodes).
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <set>
 
 #include "bytesagree.h"
 #include "linedrop_support.h"
@@ -163,6 +166,135 @@ TEST(SharedDirectory, TwoLinedropsOnDifferentFilesLoseNothing) {
         if (HasFailure()) return;
     }
     EXPECT_GE(completed, rounds);  // at least one of each pair completes
+}
+
+// Two linedrops in one directory, interleaved at every step: run A waits
+// before its Nth file operation (the fault seam's pause, for every N)
+// while B runs on another file there, or on the same file spelled from
+// another directory; then A goes on, or is cut. And A waits before it
+// takes KRV_LOCK.TMP while B is cut at each of its own steps, then goes
+// on. Then each command as the batch runs it again. Every run that ends
+// with 0 leaves its file rewritten; the reruns leave both files rewritten
+// and nothing behind, or stop with 80 beside a KRV_COOL.TMP that holds the
+// kept lines (a cut between its commit and the emptying); never a kept
+// line lost.
+TEST(SharedDirectory, TwoLinedropsInterleavedAtEveryStepLoseNothing) {
+    std::string a, b;
+    for (int i = 0; i < 2000; ++i) {
+        a += "A" + std::to_string(i) + ".ZIP  " + std::string(i % 50, 'a') + (i % 9 ? "" : " NUKED") + "\r\n";
+        b += "B" + std::to_string(i) + ".ZIP  " + std::string(i % 40, 'b') + (i % 7 ? "" : " NUKED") + "\r\n";
+    }
+    const std::string keptA = expectedAfterDrop(a, "NUKED"), keptB = expectedAfterDrop(b, "NUKED");
+    const std::string faults = LINEDROP_FAULTS_PATH;
+    // B waits no minute for A's lock of the directory: it stops with 33 at once.
+    const std::map<std::string, std::string> noWait = {{"DOSFAULT", "lock:1:nowait"}};
+    enum Other { anotherFile, sameFileElsewhere, cutAtEachStep };
+    struct Case {
+        Other other;
+        int signal;  // what A gets after B: go on, or be cut
+    } cases[] = {{anotherFile, SIGUSR1}, {anotherFile, SIGKILL}, {sameFileElsewhere, SIGUSR1},
+                 {sameFileElsewhere, SIGKILL}, {cutAtEachStep, SIGUSR1}};
+    int interleavings = 0;
+    for (const Case& c : cases) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE("case " + std::to_string(c.other) + ", signal " + std::to_string(c.signal) + ", N " + std::to_string(n));
+            TempDir shared, outputs;
+            mkdir(shared.file("work").c_str(), 0755);
+            writeFile(shared.file("A.TXT"), a);
+            writeFile(shared.file("B.TXT"), b);
+            // A waits before its Nth operation; in the cut case, before it takes the directory.
+            const std::string pause = c.other == cutAtEachStep ? "directory:1:pause" : "any:" + std::to_string(n) + ":pause";
+            StartedRun first = startProgram({faults, {"A.TXT", "NUKED"}, shared.path, {{"DOSFAULT", pause}}}, outputs, "a");
+            if (!waitForPause(first)) {
+                RunResult whole = endRun(first, 0);
+                EXPECT_EQ(whole.exitCode, 0);
+                break;  // past A's last operation
+            }
+            RunResult other;
+            if (c.other == anotherFile) other = runProgram(faults, {"B.TXT", "NUKED"}, shared.path, noWait);
+            if (c.other == sameFileElsewhere) other = runProgram(faults, {"..\\A.TXT", "NUKED"}, shared.file("work"), noWait);
+            if (c.other == cutAtEachStep) {
+                other = runProgram(faults, {"B.TXT", "NUKED"}, shared.path, {{"DOSFAULT", "any:" + std::to_string(n) + ":crash"}});
+            }
+            const std::string otherTarget = c.other == anotherFile || c.other == cutAtEachStep ? "B.TXT" : "A.TXT";
+            if (other.exitCode == 0) {
+                EXPECT_TRUE(bytesAgree(readFile(shared.file(otherTarget)), otherTarget == "A.TXT" ? keptA : keptB));
+            }
+            RunResult firstEnd = endRun(first, c.signal);
+            if (firstEnd.exitCode == 0) EXPECT_TRUE(bytesAgree(readFile(shared.file("A.TXT")), keptA));
+            ++interleavings;
+            // The batch's runs again, one after the other: one that stops
+            // beside the other file's KRV_COOL.TMP is run again after it.
+            std::set<std::string> pending = {"A.TXT", "B.TXT"};
+            for (int pass = 0; pass < 3 && !pending.empty(); ++pass) {
+                for (const std::string target : std::set<std::string>(pending)) {
+                    RunResult rerun = runProgram(LINEDROP_PATH, {target, "NUKED"}, shared.path);
+                    const std::string after = readFile(shared.file(target)), kept = target[0] == 'A' ? keptA : keptB;
+                    const std::string owner = "KRV_COOL.TMP holds the kept lines of ";
+                    if (rerun.exitCode == 80 && !startsWith(rerun.out, owner + target)) {
+                        EXPECT_TRUE(startsWith(rerun.out, owner)) << rerun.out;
+                        continue;
+                    }
+                    pending.erase(target);
+                    if (rerun.exitCode == 80) {  // its own, beside the whole file: the cut came after the commit
+                        EXPECT_TRUE(bytesAgree(after, target[0] == 'A' ? a : b));
+                        EXPECT_TRUE(bytesAgree(readFile(shared.file(temporaryName)), temporaryFor(kept, target)));
+                        pending.clear();
+                        break;
+                    }
+                    EXPECT_EQ(rerun.exitCode, 0) << target << ": " << rerun.out;
+                    EXPECT_TRUE(bytesAgree(after, kept)) << target;
+                }
+            }
+            EXPECT_TRUE(pending.empty());
+            if (c.other == cutAtEachStep && other.exitCode != 128 + SIGKILL) break;  // past B's last operation
+            if (HasFailure()) return;
+        }
+    }
+    std::cout << "[ COUNTED  ] " << interleavings << " interleavings\n";
+}
+
+// Two nodes that share a current directory, each with a D: of its own:
+// one command names two files. Run at once, each rewrites its own; and
+// where node 1 was cut in its copy back, node 2's identical command does
+// its own work and leaves node 1's kept lines alone, which node 1's next
+// run then finishes.
+TEST(SharedDirectory, OneNameOnTwoNodesDrivesNamesTwoFiles) {
+    std::string one, two;
+    for (int i = 0; i < 2000; ++i) {
+        one += "ONE" + std::to_string(i) + " " + std::string(i % 30, 'o') + (i % 5 ? "" : " NUKED") + "\r\n";
+        two += "TWO" + std::to_string(i) + " " + std::string(i % 20, 't') + (i % 3 ? "" : " NUKED") + "\r\n";
+    }
+    const std::string keptOne = expectedAfterDrop(one, "NUKED"), keptTwo = expectedAfterDrop(two, "NUKED");
+    const std::vector<std::string> command = {"D:\\NODE.LOG", "NUKED"};
+    const int rounds = static_cast<int>(setting("SHARED_ROUNDS", 200));
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempDir shared, d1, d2;
+        writeFile(d1.file("NODE.LOG"), one);
+        writeFile(d2.file("NODE.LOG"), two);
+        std::vector<RunResult> runs = runTogether({{linedrop, command, shared.path, {{"DOSDRIVE_D", d1.path}}},
+                                                   {linedrop, command, shared.path, {{"DOSDRIVE_D", d2.path}}}});
+        EXPECT_EQ(runs[0].exitCode, 0) << runs[0].out;
+        EXPECT_EQ(runs[1].exitCode, 0) << runs[1].out;
+        EXPECT_TRUE(bytesAgree(readFile(d1.file("NODE.LOG")), keptOne));
+        EXPECT_TRUE(bytesAgree(readFile(d2.file("NODE.LOG")), keptTwo));
+        if (HasFailure()) return;
+    }
+    TempDir shared, d1, d2;
+    writeFile(d1.file("NODE.LOG"), one);
+    writeFile(d2.file("NODE.LOG"), two);
+    RunResult cut = runProgram(LINEDROP_FAULTS_PATH, command, shared.path, {{"DOSDRIVE_D", d1.path}, {"DOSFAULT", "write:2:crash"}});
+    ASSERT_EQ(cut.exitCode, 128 + SIGKILL);
+    const std::string left = readFile(d1.file(temporaryName));
+    RunResult other = runProgram(linedrop, command, shared.path, {{"DOSDRIVE_D", d2.path}});
+    EXPECT_EQ(other.exitCode, 0) << other.out;
+    EXPECT_TRUE(bytesAgree(readFile(d2.file("NODE.LOG")), keptTwo));
+    EXPECT_EQ(readFile(d1.file(temporaryName)), left);
+    RunResult again = runProgram(linedrop, command, shared.path, {{"DOSDRIVE_D", d1.path}});
+    EXPECT_EQ(again.exitCode, 0) << again.out;
+    EXPECT_TRUE(bytesAgree(readFile(d1.file("NODE.LOG")), keptOne));
+    EXPECT_FALSE(fileExists(d1.file(workDirectory)));
 }
 
 }  // namespace

@@ -24,6 +24,10 @@ const std::string temporaryName = "KRV_LOCK.TMP/KRV_COOL.TMP";
 const std::string temporaryDosName = "KRV_LOCK.TMP\\KRV_COOL.TMP";
 const std::string claimName = "KRV_LOCK.TMP/KRV_FREE.TMP";  // a run that stopped left it free
 const std::string hostMarkName = "KRV_LOCK.TMP/KRV_HOST.TMP";  // a host's run held it
+// The line before the report of a run that finds KRV_LOCK.TMP held, and
+// what a sysop types to free it when no run holds it (a batch line).
+const std::string heldDirectoryLine = "KRV_LOCK.TMP: another LINEDROP runs in it, or one was cut off there\r\n";
+const std::string freeTheDirectory = "echo FREE> KRV_LOCK.TMP\\KRV_FREE.TMP";
 // Where older releases wrote KRV_COOL.TMP: the current directory.
 const std::string olderTemporaryName = "KRV_COOL.TMP";
 // KRV_COOL.TMP as linedrop leaves it: the kept lines, a Ctrl-Z and the
@@ -212,7 +216,6 @@ inline std::vector<DropRow> dropRows() {
     const std::string usage = "Usage: LINEDROP file text\r\n";
     const std::string anotherFiles = temporaryFor("z\r\n", "B.TXT");
     const std::string withControls = temporaryFor("z\r\n", "B\x1b[2J\x7f.TXT");
-    const std::string heldLine = "KRV_LOCK.TMP: another LINEDROP runs in it, or one was cut off there\r\n";
     const std::vector<DropRow> refusals = {
         {"no arguments", {}, list, {{"LIST.TXT", list}}, 1, usage},
         {"no drop text", {"LIST.TXT"}, list, {{"LIST.TXT", list}}, 1, usage},
@@ -262,7 +265,7 @@ inline std::vector<DropRow> dropRows() {
         // it, or one was cut off there, and nothing on DOS tells which.
         {"KRV_LOCK.TMP of a run cut off", {"LIST.TXT", "x"}, list,
          {{"LIST.TXT", list}, {temporaryName, temporaryFor("a\r\n", "LIST.TXT")}}, 80,
-         heldLine + report(80, linedropStep::refuseAHeldDirectory, workDirectory),
+         heldDirectoryLine + report(80, linedropStep::refuseAHeldDirectory, workDirectory),
          [](const std::string& directory) {
              mkdir((directory + "/" + workDirectory).c_str(), 0755);
              writeFile(directory + "/" + temporaryName, temporaryFor("a\r\n", "LIST.TXT"));

@@ -156,3 +156,31 @@ std::vector<RunResult> runTogether(const std::vector<Launch>& launches) {
     }
     return results;
 }
+
+StartedRun startProgram(const Launch& launch, const TempDir& outputs, const std::string& name) {
+    StartedRun run{0, outputs.file(name + ".out"), outputs.file(name + ".err")};
+    pid_t child = fork();
+    if (child == 0) {
+        execLaunch(launch, open(run.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+                   open(run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    }
+    run.pid = child;
+    return run;
+}
+
+bool waitForPause(const StartedRun& run) {
+    for (;;) {
+        if (fileExists(run.err) && readFile(run.err).find("dosfault: ") != std::string::npos) return true;
+        siginfo_t info = {};
+        if (waitid(P_PID, static_cast<id_t>(run.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == run.pid) {
+            return false;
+        }
+        usleep(200);
+    }
+}
+
+RunResult endRun(const StartedRun& run, int signal) {
+    if (signal != 0) kill(run.pid, signal);
+    int exitCode = exitCodeOf(run.pid);
+    return {exitCode, readFile(run.out), readFile(run.err)};
+}

@@ -50,3 +50,17 @@ struct Launch {
 // each process is made and waits at one barrier, and all are let go at the
 // same moment. The results come in the order of the launches.
 std::vector<RunResult> runTogether(const std::vector<Launch>& launches);
+
+// A run started now, that a test lets go on or cuts: with a fault seam's
+// "pause" (DOSFAULT=any:N:pause) it waits before that operation.
+struct StartedRun {
+    int pid;
+    std::string out, err;  // the files its standard output and error go to
+};
+StartedRun startProgram(const Launch& launch, const TempDir& outputs, const std::string& name);
+// Waits until the run announces its pause on standard error (true) or ends
+// before it (false).
+bool waitForPause(const StartedRun& run);
+// Sends the run signal (SIGUSR1: go on; SIGKILL: cut; 0: none) and waits
+// for its end.
+RunResult endRun(const StartedRun& run, int signal);
