@@ -308,8 +308,11 @@ TEST_P(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
 // committed, stops the next run or is finished by it. Each cut is made
 // again beneath a write-behind cache (WBCACHE.COM), which writes out what
 // DOS gave it only at a disk reset or in an order of its own, and loses the
-// rest at the cut. Nothing is lost: every kept line is in the target or in
-// KRV_COOL.TMP, and the second run completes or stops before it empties
+// rest at the cut. The next boot's run stops beside the KRV_LOCK.TMP the
+// cut left (DOS cannot tell it from a running one's), and run again after
+// the sysop frees it, as the manual says. Nothing is lost: every kept line
+// is in the target or in KRV_COOL.TMP, and that run completes or stops
+// before it empties
 // anything; the partial upload is untouched, and the second run rescues it
 // whole, with its record.
 TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
@@ -325,6 +328,7 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         bool linedrop;
         std::string cut;  // POWERCUT.COM's function and ordinal
         bool targetEntryBroken = false;  // may be, beneath the cache: what DOS freed may still be there
+        bool clustersLost = false;       // those of KRV_COOL.TMP, written and not yet closed: CHKDSK's
         bool beneathACache = false;      // WBCACHE.COM holds what DOS writes, and loses it at the cut
     };
     // linedrop's writes: the filter pass's blocks (the last one ends with
@@ -334,7 +338,7 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
     std::vector<CutRow> rows = {
         {"linedrop: as KRV_LOCK.TMP is made", true, "39 1"},
         {"linedrop: in the filter pass", true, "40 " + std::to_string(blocks / 2)},
-        {"linedrop: before KRV_COOL.TMP is committed", true, "68 1"},
+        {"linedrop: before KRV_COOL.TMP is committed", true, "68 1", false, true},
         {"linedrop: after the commit, before the target is emptied", true, "40 " + std::to_string(blocks + 1)},
         {"linedrop: before the emptied target goes to the disk", true, "68 2", true},
         {"linedrop: in the copy back", true, "40 " + std::to_string(blocks + 2 + blocks / 2)},
@@ -389,7 +393,15 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         EXPECT_TRUE(fileExists(cut + "/RUN.BAT")) << "no image after the cut";
         EXPECT_FALSE(fileExists(cut + "/DONE.TXT")) << "the power was never cut";
         const std::string& report = jobs[i].rerun.fsckReport;
-        if (!rows[i].targetEntryBroken) {
+        if (rows[i].clustersLost) {
+            // Nothing but clusters that no file owns.
+            for (size_t at = report.find('\n'); at != std::string::npos; at = report.find('\n', at + 1)) {
+                const std::string line = report.substr(at + 1, report.find('\n', at + 1) - at - 1);
+                EXPECT_TRUE(line.empty() || line.rfind("Reclaimed ", 0) == 0 || line.rfind("Leaving ", 0) == 0 ||
+                            line.rfind("/tmp/", 0) == 0)
+                    << report;
+            }
+        } else if (!rows[i].targetEntryBroken) {
             EXPECT_TRUE(jobs[i].rerun.fsckClean) << report;
         } else {
             // Only the target's entry; every other file is sound.

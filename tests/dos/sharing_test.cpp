@@ -82,10 +82,11 @@ TEST_P(DosSharing, TheLockPathUnderAShareStandIn) {
 
 // Two DOSBox instances, two nodes of a board, run linedrop in one shared
 // directory on different files, over and over: each run ends with 0 and
-// its file rewritten, or stops with a report and its file as it was, and
-// no run leaves a file behind. DOSBox has no locks, and its "create only
-// if none exists" is a question, then a create: only the files themselves
-// keep the runs apart. DOSBOX_SHARED_ROUNDS=200 runs longer.
+// its file rewritten, or stops with a report (KRV_LOCK.TMP held by the
+// other) and its file as it was, and no run leaves a file behind. DOSBox
+// has no locks, and its "create only if none exists" is a question, then a
+// create: the directory the host makes in one step keeps the runs apart.
+// DOSBOX_SHARED_ROUNDS=200 runs longer.
 TEST(DosBox, TwoInstancesRunningLinedropInOneDirectoryLoseNothing) {
     if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
     DosPrograms programs{{"LINEDROP.COM"}, DOS8086_PROGRAMS_DIR};

@@ -23,9 +23,11 @@ The promise, checked in every reachable state:
 
     python3 keptcopy_model.py            the protocol as built
     python3 keptcopy_model.py --mutants  each fault below must be caught
+    KEPTCOPY_MODEL_WIDE=1 python3 keptcopy_model.py   every mix of three runs
 """
 import collections
 import itertools
+import os
 import sys
 
 ORIGINAL = {"T1": ("a", "x", "y", "b"), "T2": ("c", "x", "d")}
@@ -305,6 +307,12 @@ CONFIGURATIONS = [
     (("host", "T1", "x"), ("dos", "T1", "y"), ("host", "T2", "x")),
     (("dos", "T1", "x"), ("host", "T1", "y"), ("dos", "T2", "x")),
 ]
+# KEPTCOPY_MODEL_WIDE=1: every mix of three runs' kinds and targets.
+if os.environ.get("KEPTCOPY_MODEL_WIDE"):
+    CONFIGURATIONS += [
+        ((a, "T1", "x"), (b, "T1", "y"), (c, t, "b" if t == "T1" else "x"))
+        for a, b, c in itertools.product(("host", "dos"), repeat=3) for t in ("T1", "T2")
+    ]
 
 
 class WithoutTheDirectory(Protocol):
