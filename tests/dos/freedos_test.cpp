@@ -329,6 +329,7 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         std::string cut;  // POWERCUT.COM's function and ordinal
         bool targetEntryBroken = false;  // may be, beneath the cache: what DOS freed may still be there
         bool clustersLost = false;       // those of KRV_COOL.TMP, written and not yet closed: CHKDSK's
+        bool rerunElsewhere = false;     // the next run from C:\PCB, naming C:\LIST.TXT
         bool beneathACache = false;      // WBCACHE.COM holds what DOS writes, and loses it at the cut
     };
     // linedrop's writes: the filter pass's blocks (the last one ends with
@@ -342,6 +343,8 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         {"linedrop: after the commit, before the target is emptied", true, "40 " + std::to_string(blocks + 1)},
         {"linedrop: before the emptied target goes to the disk", true, "68 2", true},
         {"linedrop: in the copy back", true, "40 " + std::to_string(blocks + 2 + blocks / 2)},
+        {"linedrop: in the copy back, the next run from another directory", true,
+         "40 " + std::to_string(blocks + 2 + blocks / 2), false, false, true},
         {"linedrop: before KRV_COOL.TMP is deleted", true, "41 1"},
         {"linedrop: before KRV_LOCK.TMP is removed", true, "3A 1"},
         {"upresume: in the middle of a long copy", false, "40 " + std::to_string(copyWrites / 2)},
@@ -376,6 +379,9 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         job.rerun.cutDirectory = cuts[i].path + "/C";
         // The BBS leaves the hand-off file again before the batch runs upresume.
         if (!rows[i].linedrop) job.rerun.batch.push_back("echo HANDOFF TWO> C:\\PCB\\CONFKRV.1");
+        if (rows[i].rerunElsewhere) {
+            command = {"cd \\PCB", "D:\\LINEDROP.COM C:\\LIST.TXT OLD > C:\\OUT.TXT", "cd \\", "call D:\\RC.BAT"};
+        }
         job.rerun.batch.insert(job.rerun.batch.end(), command.begin(), command.end());
         // The batch's run stops beside a KRV_LOCK.TMP that nothing freed;
         // the sysop frees it, as the manual says, and runs it again.

@@ -137,4 +137,48 @@ TEST(DosBox, TwoInstancesRunningLinedropInOneDirectoryLoseNothing) {
     EXPECT_EQ(left.size(), 4u) << describeDifference(left, {});
 }
 
+// Two DOSBox instances, two nodes that share a current directory (E:),
+// each with a C: of its own, both running LINEDROP C:\NODE.LOG at once,
+// over and over: one command, two files; each run rewrites its own, and
+// nothing is left in the shared directory. DOSBOX_SHARED_ROUNDS=200 runs
+// longer.
+TEST(DosBox, TwoInstancesWithOneNameOnTheirOwnDrivesRewriteTheirOwnFiles) {
+    if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
+    DosPrograms programs{{"LINEDROP.COM"}, DOS8086_PROGRAMS_DIR};
+    TempDir shared;
+    const int rounds = static_cast<int>(setting("DOSBOX_SHARED_ROUNDS", 20));
+    std::vector<TempDir> own(2);
+    std::vector<std::string> before(2);
+    std::vector<DosJob> jobs;
+    for (size_t j = 0; j < own.size(); ++j) {
+        for (int i = 0; before[j].size() < 40 * 1024; ++i) {
+            before[j] += "N" + std::to_string(j) + "_" + std::to_string(i) + " " + std::string(i % 40, 'n') +
+                         (i % (5 + j) ? "" : " NUKED") + "\r\n";
+        }
+        writeFile(own[j].file("NODE.ORG"), before[j]);
+        DosJob job{own[j].path, {}};
+        job.dosBox.sharedDrive = shared.path;
+        for (int i = 0; i < rounds; ++i) {
+            const std::string round = std::to_string(i);
+            job.batch.insert(job.batch.end(), {"copy C:\\NODE.ORG C:\\NODE.LOG > NUL", "E:",
+                                               "D:\\LINEDROP.COM C:\\NODE.LOG NUKED > C:\\OUT" + round + ".TXT", "C:",
+                                               "call D:\\RC.BAT", "ren RC.TXT RC" + round + ".TXT",
+                                               "copy C:\\NODE.LOG C:\\NODE" + round + ".TXT > NUL"});
+        }
+        jobs.push_back(job);
+    }
+    writeFile(programs.dir.file("RC.BAT"), dosExitCodeBatch());
+    ASSERT_TRUE(runInDosBox(jobs, programs.dir.path));
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        for (int i = 0; i < rounds; ++i) {
+            SCOPED_TRACE("node " + std::to_string(j) + " round " + std::to_string(i));
+            const std::string round = std::to_string(i);
+            EXPECT_EQ(readFile(own[j].file("RC" + round + ".TXT")), "0\r\n") << readFile(own[j].file("OUT" + round + ".TXT"));
+            EXPECT_TRUE(bytesAgree(readFile(own[j].file("NODE" + round + ".TXT")), expectedAfterDrop(before[j], "NUKED")));
+        }
+        EXPECT_FALSE(fileExists(own[j].file(workDirectory)));
+    }
+    EXPECT_TRUE(dosFilesBelow(shared.path).empty()) << describeDifference(dosFilesBelow(shared.path), {});
+}
+
 }  // namespace

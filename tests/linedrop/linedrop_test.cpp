@@ -69,8 +69,9 @@ TEST(Linedrop, AgreesWithTheModelOnRandomFiles) {
 // KRV_COOL.TMP lies beside the target, in KRV_LOCK.TMP: a run cut off in
 // its copy back from the target's directory is finished by a run on the
 // same file from another directory, through a mapped drive and in
-// another spelling; a KRV_COOL.TMP in that run's current directory, where
-// older releases wrote it, is no leftover of that target's and stops it.
+// another spelling; a KRV_COOL.TMP in that run's current directory or
+// beside the target, where older releases wrote it, is no leftover of
+// that target's and stops it.
 TEST(Linedrop, TheTemporaryFileLiesBesideTheTarget) {
     TempDir dir;
     mkdir(dir.file("files").c_str(), 0755);
@@ -81,12 +82,20 @@ TEST(Linedrop, TheTemporaryFileLiesBesideTheTarget) {
     ASSERT_EQ(readFile(dir.file("files/" + temporaryName)), temporaryFor("a\r\nb\r\n", "List.Txt"));
     ASSERT_EQ(readFile(dir.file("files/List.Txt")), "");
 
-    writeFile(dir.file("work/" + olderTemporaryName), temporaryFor("a\r\n", "C:\\FILES\\LIST.TXT"));
+    // Where older releases wrote it, or beside the target: one with no
+    // trailer (an older release's), and one planted whose kept lines
+    // extend the target, are refused alike.
     const std::map<std::string, std::string> drive = {{"DOSDRIVE_C", dir.path}};
-    RunResult refused = runProgram(program, {"C:\\FILES\\LIST.TXT", "b"}, dir.file("work"), drive);
-    EXPECT_EQ(refused.exitCode, 80);
-    EXPECT_EQ(readFile(dir.file("files/List.Txt")), "");
-    std::remove(dir.file("work/" + olderTemporaryName).c_str());
+    for (const std::string place : {"work/", "files/"}) {
+        for (const std::string planted : {std::string("a\r\nb\r\n"), temporaryFor("EVIL\r\n", "LIST.TXT")}) {
+            writeFile(dir.file(place + olderTemporaryName), planted);
+            RunResult refused = runProgram(program, {"C:\\FILES\\LIST.TXT", "b"}, dir.file("work"), drive);
+            EXPECT_EQ(refused.exitCode, 80) << place << planted;
+            EXPECT_EQ(readFile(dir.file("files/List.Txt")), "");
+            EXPECT_EQ(readFile(dir.file(place + olderTemporaryName)), planted);
+            std::remove(dir.file(place + olderTemporaryName).c_str());
+        }
+    }
 
     RunResult rerun = runProgram(program, {"C:\\FILES\\LIST.TXT", "b"}, dir.file("work"), drive);
     EXPECT_EQ(rerun.exitCode, 0) << rerun.out;
