@@ -37,7 +37,7 @@ enum FileOperation : uint8_t {
     operationDevice,
     operationLock,
     operationUnlock,
-    operationRename,
+    operationRename,  // made no more; the numbers after it stay
     operationCommit,
     operationDirectory  // made or removed
 };

@@ -193,11 +193,6 @@ void textOpenRewrite(TextFile& file, const TextLine& name) {
     startWriting(file, name, handle);
 }
 
-void textOpenToExtend(TextFile& file, const TextLine& name) {
-    textOpenRewrite(file, name);
-    checkOn(file, operationSeek, dosSeek(file.handle, 0, dosFromEnd, &file.flushed));
-}
-
 void textEmpty(TextFile& file, const TextLine& name) {
     requireMode(file, textWriting);
     if (file.standardHandle) return;

@@ -69,9 +69,6 @@ bool textCreateIfAbsent(TextFile& file, const TextLine& name);
 // file itself (on a host, through a symbolic link, which stays a link).
 // Nothing in it changes until textEmpty.
 void textOpenRewrite(TextFile& file, const TextLine& name);
-// Opens an existing file with read and write access to write at its end,
-// as it stands: nothing is cut and no lock is taken.
-void textOpenToExtend(TextFile& file, const TextLine& name);
 // Empties a file opened by textOpenRewrite under that name. The emptied
 // file is brought to the disk (dosCommit) before anything is written, so
 // that it reaches the disk as empty. Where the drive does not cut a file short

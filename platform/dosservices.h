@@ -116,10 +116,6 @@ uint16_t dosCommit(DosHandle handle, const char* name, size_t nameLength);
 // Deletes a file. A read-only file or a directory gives dosAccessDenied.
 uint16_t dosDelete(const char* name, size_t nameLength);
 
-// Gives a closed file a new name. A file already under the new name gives
-// dosAccessDenied, as DOS says it, and both stay as they are.
-uint16_t dosRename(const char* oldName, size_t oldLength, const char* newName, size_t newLength);
-
 // A directory taken for this program alone while it works in it, in one
 // step on every system the programs run on: of two programs taking one
 // name at once, in one DOSBox or in two on one host directory, one only

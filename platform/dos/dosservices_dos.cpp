@@ -236,13 +236,6 @@ uint16_t dosDelete(const char* name, size_t nameLength) {
     return callOnName(0x4100, name, nameLength, &ax);
 }
 
-uint16_t dosRename(const char* oldName, size_t oldLength, const char* newName, size_t newLength) {
-    DosName from, to;
-    if (!makeName(from, oldName, oldLength) || !makeName(to, newName, newLength)) return dosPathNotFound;
-    DosRegisters r = {0x5600, 0, 0, offsetOf(from.chars), 0, offsetOf(to.chars)};
-    return callDosChecked(r);
-}
-
 uint16_t dosTakeDirectory(const char* name, size_t nameLength, const char* claim, size_t claimLength,
                           const char* marker, size_t markerLength) {
     DosName mark;

@@ -241,25 +241,6 @@ uint16_t dosDelete(const char* name, size_t nameLength) {
     return 0;
 }
 
-// Never over a file that exists: renameat2's no-replace, or where the file
-// system has none (FUSE file systems may not), a link and an unlink.
-uint16_t dosRename(const char* oldName, size_t oldLength, const char* newName, size_t newLength) {
-    std::string oldPath, newPath;
-    struct stat info;
-    bool device;
-    uint16_t error = startOnExistingFile(faultRename, oldName, oldLength, &oldPath, &info);
-    if (error == 0) error = hostPath(newName, newLength, &newPath, &device);
-    if (error != 0) return error;
-    if (device || S_ISDIR(info.st_mode)) return dosAccessDenied;
-    int result = renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE);
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        result = link(oldPath.c_str(), newPath.c_str());
-        if (result == 0) result = unlink(oldPath.c_str());
-    }
-    if (result == 0) return 0;
-    return errno == EEXIST ? dosAccessDenied : dosErrorFromErrno(errno, faultRename);
-}
-
 // The lock is flock's: it belongs to the open file, so other descriptors
 // of the same file, closed or truncated meanwhile, leave it in place, and
 // the system drops it when the process ends.

@@ -27,8 +27,8 @@ void waitForTheGoAhead() {
 }
 
 const char* const kindNames[faultKindCount] = {
-    "open", "create", "read", "write", "seek", "truncate", "close", "delete", "device", "lock", "unlock", "rename",
-    "commit", "directory"};
+    "open", "create", "read", "write", "seek", "truncate", "close", "delete", "device", "lock", "unlock", "commit",
+    "directory"};
 
 struct FaultSchedule {
     bool parsed;

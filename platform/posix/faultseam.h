@@ -3,7 +3,7 @@
 //
 // DOSFAULT=KIND:N:WHAT makes the Nth file operation of KIND fail, where KIND
 // is open, create, read, write, seek, truncate, close, delete, device, lock,
-// unlock, rename, commit, directory (made or removed) or any, and WHAT is a DOS error number, "short" (that
+// unlock, commit, directory (made or removed) or any, and WHAT is a DOS error number, "short" (that
 // write stores half of its bytes, as on a disk that has just filled up),
 // "uncut" (that truncate reports success and cuts nothing, as on DOSBox's
 // disk-image drives), "break" (Ctrl-C arrives just before that operation)
@@ -27,7 +27,7 @@
 
 enum FaultKind : uint8_t {
     faultOpen, faultCreate, faultRead, faultWrite, faultSeek,
-    faultTruncate, faultClose, faultDelete, faultDevice, faultLock, faultUnlock, faultRename, faultCommit,
+    faultTruncate, faultClose, faultDelete, faultDevice, faultLock, faultUnlock, faultCommit,
     faultDirectory,
     faultKindCount
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 
 #include "bytesagree.h"
@@ -19,9 +20,9 @@ namespace {
 
 std::string randomFault(std::mt19937& random) {
     const char* kinds[] = {"any",   "open",   "create", "read", "write",  "seek",  "truncate",
-                           "close", "delete", "device", "lock", "unlock", "rename"};
+                           "close", "delete", "device", "lock", "unlock", "commit", "directory"};
     const char* what[] = {"2", "3", "4", "5", "150", "152", "154", "160", "161", "162", "short", "break"};
-    return std::string(kinds[random() % 13]) + ":" + std::to_string(1 + random() % 24) + ":" + what[random() % 12];
+    return std::string(kinds[random() % std::size(kinds)]) + ":" + std::to_string(1 + random() % 24) + ":" + what[random() % 12];
 }
 
 // The exit code a run with that fault may end with, besides 0.
@@ -57,9 +58,7 @@ TEST(Soak, LinedropNeverLosesAKeptLine) {
         EXPECT_TRUE(ok);
         if (outcome.run.exitCode == 0) {
             EXPECT_TRUE(outcome.target == kept && !outcome.temporaryLeft);
-        } else if (outcome.run.exitCode != 80 || faultExitCode(fault) != 2) {
-            // Error 2 at the check that KRV_COOL.TMP is this run's is
-            // another run having taken it: error 80.
+        } else {
             EXPECT_EQ(outcome.run.exitCode, faultExitCode(fault));
             EXPECT_EQ(outcome.run.out.empty(), outcome.run.exitCode == 255) << outcome.run.out;
         }
