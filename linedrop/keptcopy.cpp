@@ -22,9 +22,13 @@
 //   - on a host, holding the lock of the target's directory, which every
 //     host run holds while KRV_LOCK.TMP is its own and the system drops
 //     when the process ends: a KRV_HOST.TMP in it shows that a host run
-//     made it, and that run has ended (a DOS program in DOSBox on the same
-//     directory takes no such lock, and makes no KRV_HOST.TMP).
-// Otherwise it stops with error 80, every file as it is.
+//     made it, and that run has ended. A DOS program in DOSBox on the same
+//     directory takes no such lock and makes no KRV_HOST.TMP, so a host
+//     run never takes over an unmarked one, and a DOS run never a marked
+//     one.
+// Otherwise it stops with error 80, every file as it is. The platform
+// does the taking (dosTakeDirectory) and every end of the program but a
+// kill gives it back, leaving KRV_FREE.TMP where a file in it is kept.
 //
 // KRV_COOL.TMP holds the kept lines, each ended by CR LF, then a Ctrl-Z and
 // the target's name in its directory, written when the filter pass is
@@ -32,7 +36,8 @@
 // is emptied. What follows the Ctrl-Z is no text: the copy back, TYPE and
 // COPY stop at it. So a KRV_COOL.TMP that a run in KRV_LOCK.TMP left says
 // what it is:
-//   - no name and CR LF: from the filter pass, its target whole: it goes;
+//   - no CR LF after a name (or no trailer yet): from the filter pass,
+//     its target whole: it goes;
 //   - a name and CR LF: from the copy back of that target, which may hold
 //     only a first part of the kept lines: the only complete copy. A run on
 //     that target finishes the copy back when the target is that first
