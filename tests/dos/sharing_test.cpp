@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <iostream>
 #include <map>
+#include <thread>
 
 #include "../../common/filelock.h"
 #include "bytesagree.h"
@@ -179,6 +182,85 @@ TEST(DosBox, TwoInstancesWithOneNameOnTheirOwnDrivesRewriteTheirOwnFiles) {
         EXPECT_FALSE(fileExists(own[j].file(workDirectory)));
     }
     EXPECT_TRUE(dosFilesBelow(shared.path).empty()) << describeDifference(dosFilesBelow(shared.path), {});
+}
+
+// A DOSBox node and the Linux build in one host directory. The host's
+// run cut in its copy back leaves KRV_LOCK.TMP marked as a host run's: the
+// DOS build stops beside it (it cannot tell that run has ended), and the
+// host's next run takes it over and finishes. Then both at once, over and
+// over, on two files: each run ends with 0 and its file rewritten, or
+// stops (80, or 33 past the host's wait) with its file as it was, and
+// nothing is left behind.
+TEST(DosBox, AnInstanceAndTheHostBuildInOneDirectoryLoseNothing) {
+    if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
+    DosPrograms programs{{"LINEDROP.COM"}, DOS8086_PROGRAMS_DIR};
+    writeFile(programs.dir.file("RC.BAT"), dosExitCodeBatch());
+    std::map<std::string, std::string> before, kept;
+    for (const char* name : {"A", "B"}) {
+        for (int i = 0; before[name].size() < 60 * 1024; ++i) {
+            before[name] += std::string(name) + std::to_string(i) + ".ZIP  " + std::string(i % 50, 'd') +
+                            (i % 8 ? "" : " NUKED") + "\r\n";
+        }
+        kept[name] = expectedAfterDrop(before[name], "NUKED");
+    }
+    TempDir shared, own;
+    writeFile(shared.file("A.TXT"), before["A"]);
+    RunResult cut = runProgram(LINEDROP_FAULTS_PATH, {"A.TXT", "NUKED"}, shared.path, {{"DOSFAULT", "write:2:crash"}});
+    ASSERT_EQ(cut.exitCode, 128 + 9);
+    ASSERT_TRUE(fileExists(shared.file(hostMarkName)));
+    const std::string partial = readFile(shared.file("A.TXT"));
+    DosJob beside{own.path, {"E:", "D:\\LINEDROP.COM A.TXT NUKED > C:\\OUT.TXT", "C:", "call D:\\RC.BAT"}};
+    beside.dosBox.sharedDrive = shared.path;
+    std::vector<DosJob> one = {beside};
+    ASSERT_TRUE(runInDosBox(one, programs.dir.path));
+    EXPECT_EQ(readFile(own.file("RC.TXT")), "80\r\n");
+    EXPECT_TRUE(startsWith(readFile(own.file("OUT.TXT")), heldDirectoryLine));
+    EXPECT_EQ(readFile(shared.file("A.TXT")), partial);
+    RunResult taken = runProgram(LINEDROP_PATH, {"A.TXT", "NUKED"}, shared.path);
+    EXPECT_EQ(taken.exitCode, 0) << taken.out;
+    EXPECT_TRUE(bytesAgree(readFile(shared.file("A.TXT")), kept["A"]));
+
+    writeFile(shared.file("A.ORG"), before["A"]);
+    const int rounds = static_cast<int>(setting("DOSBOX_SHARED_ROUNDS", 20));
+    TempDir dosSide;
+    DosJob job{dosSide.path, {}};
+    job.dosBox.sharedDrive = shared.path;
+    for (int i = 0; i < rounds; ++i) {
+        const std::string round = std::to_string(i);
+        job.batch.insert(job.batch.end(), {"E:", "copy A.ORG A.TXT > NUL", "D:\\LINEDROP.COM A.TXT NUKED > C:\\OUT" + round + ".TXT",
+                                           "C:", "call D:\\RC.BAT", "ren RC.TXT RC" + round + ".TXT",
+                                           "copy E:\\A.TXT C:\\A" + round + ".TXT > NUL"});
+    }
+    std::vector<DosJob> jobs = {job};
+    std::atomic<bool> dosDone{false};
+    int hostRuns = 0, hostCompleted = 0;
+    std::thread host([&] {
+        while (!dosDone) {
+            writeFile(shared.file("B.TXT"), before["B"]);
+            RunResult run = runProgram(LINEDROP_PATH, {"B.TXT", "NUKED"}, shared.path);
+            const std::string after = readFile(shared.file("B.TXT"));
+            EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 80 || run.exitCode == 33) << run.out;
+            EXPECT_TRUE(bytesAgree(after, run.exitCode == 0 ? kept["B"] : before["B"])) << run.exitCode;
+            ++hostRuns;
+            hostCompleted += run.exitCode == 0;
+        }
+    });
+    EXPECT_TRUE(runInDosBox(jobs, programs.dir.path));
+    dosDone = true;
+    host.join();
+    int dosCompleted = 0;
+    for (int i = 0; i < rounds; ++i) {
+        SCOPED_TRACE("DOS round " + std::to_string(i));
+        const std::string round = std::to_string(i);
+        const int exitCode = std::stoi(readFile(dosSide.file("RC" + round + ".TXT")));
+        EXPECT_TRUE(exitCode == 0 || exitCode == 80) << readFile(dosSide.file("OUT" + round + ".TXT"));
+        EXPECT_TRUE(bytesAgree(readFile(dosSide.file("A" + round + ".TXT")), exitCode == 0 ? kept["A"] : before["A"]));
+        dosCompleted += exitCode == 0;
+    }
+    EXPECT_GT(hostCompleted, 0);
+    std::cout << "[ COUNTED  ] " << dosCompleted << " of " << rounds << " DOS runs and " << hostCompleted << " of "
+              << hostRuns << " host runs completed, the others stopped\n";
+    EXPECT_FALSE(fileExists(shared.file(workDirectory)));
 }
 
 }  // namespace
