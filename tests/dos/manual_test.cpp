@@ -138,6 +138,8 @@ std::vector<TableCase> tableCases() {
          [&](Node& n) { list(n); stoppedRun(n, temporaryFor("b\r\n", "B.TXT")); }, target},
         {"KRV_LOCK.TMP of a run cut off", drop("080 at 000E", "KRV_LOCK.TMP"), workDirectory,
          [&](Node& n) { list(n); mkdir(n.path(workDirectory).c_str(), 0755); }, target},
+        {"a file named KRV_LOCK.TMP", drop("005 at 000E", "KRV_LOCK.TMP"), workDirectory,
+         [&](Node& n) { list(n); n.put(workDirectory, "an upload\r\n"); }, target, "", "003 at 000E"},
         {"a read-only file", drop("005 at 0001", "the file named"), "LIST.TXT",
          [&](Node& n) { list(n); n.readOnly("LIST.TXT"); }, target, "", "", true},
         {"a full disk under the kept lines", drop("101 at 0004", "KRV_LOCK.TMP\\KRV_COOL.TMP"), temporaryDosName, list,
