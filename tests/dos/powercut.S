@@ -37,26 +37,7 @@ chain:
 install:
         movw    $0x81, %si
         call    skipBlanks
-        xorw    %bx, %bx                # the function number, in hex
-hexDigit:
-        lodsb
-        cmpb    $'0', %al
-        jb      hexDone
-        cmpb    $'9', %al
-        jbe     decimalValue
-        orb     $0x20, %al
-        cmpb    $'a', %al
-        jb      hexDone
-        cmpb    $'f', %al
-        ja      hexDone
-        subb    $('a' - 10 - '0'), %al
-decimalValue:
-        subb    $'0', %al
-        movb    $4, %cl
-        shlw    %cl, %bx
-        orb     %al, %bl
-        jmp     hexDigit
-hexDone:
+        call    readHex                 # the function number
         movb    %bl, function
         decw    %si
         call    skipBlanks

@@ -263,4 +263,68 @@ TEST(DosBox, AnInstanceAndTheHostBuildInOneDirectoryLoseNothing) {
     EXPECT_FALSE(fileExists(shared.file(workDirectory)));
 }
 
+// Two DOSBox instances on one shared directory, interleaved at chosen
+// steps: HOLD.COM holds instance A's linedrop on entry to a DOS call
+// (making KRV_LOCK.TMP, an open, creating KRV_COOL.TMP, each write and
+// commit, the delete, removing KRV_LOCK.TMP, the end) while instance B
+// runs on another file there, or on the same file from a subdirectory;
+// then A goes on. Each run ends with 0 and its file rewritten or stops
+// with 80 (KRV_LOCK.TMP held), its file as it was; nothing is left.
+TEST(DosBox, TwoInstancesInterleavedAtEachStepLoseNothing) {
+    if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
+    DosPrograms programs{{"LINEDROP.COM", "HOLD.COM"}};
+    writeFile(programs.dir.file("RC.BAT"), dosExitCodeBatch());
+    std::map<std::string, std::string> before, kept;
+    for (const char* name : {"A", "B"}) {
+        for (int i = 0; before[name].size() < 40 * 1024; ++i) {
+            before[name] += std::string(name) + std::to_string(i) + ".ZIP  " + std::string(i % 50, 'd') +
+                            (i % 8 ? "" : " NUKED") + "\r\n";
+        }
+        kept[name] = expectedAfterDrop(before[name], "NUKED");
+    }
+    const std::vector<std::string> holds = {"39 1", "3D 2", "5B 1", "40 1", "40 3", "68 1", "40 4", "68 2",
+                                            "40 6", "68 3", "41 1", "3A 1", "4C 1"};
+    struct Pair {
+        std::string hold;
+        bool sameFile;
+    };
+    std::vector<Pair> pairs;
+    for (const std::string& hold : holds) {
+        for (bool sameFile : {false, true}) pairs.push_back({hold, sameFile});
+    }
+    std::vector<TempDir> shared(pairs.size()), a(pairs.size()), b(pairs.size());
+    for (size_t p = 0; p < pairs.size(); ++p) {
+        writeFile(shared[p].file("A.TXT"), before["A"]);
+        writeFile(shared[p].file("B.TXT"), before["B"]);
+        mkdir(shared[p].file("SUB").c_str(), 0755);
+        DosJob first{a[p].path, {"D:\\HOLD.COM " + pairs[p].hold, "E:", "D:\\LINEDROP.COM A.TXT NUKED > C:\\OUT.TXT", "C:",
+                                 "call D:\\RC.BAT", "echo done> E:\\ADONE.TXT"}};
+        DosJob second{b[p].path, {"D:\\HOLD.COM W", "E:", pairs[p].sameFile ? "cd \\SUB" : "cd \\",
+                                  std::string("D:\\LINEDROP.COM ") + (pairs[p].sameFile ? "..\\A.TXT" : "B.TXT") +
+                                      " NUKED > C:\\OUT.TXT",
+                                  "cd \\", "C:", "call D:\\RC.BAT", "echo go> E:\\GO.TXT"}};
+        first.dosBox.sharedDrive = second.dosBox.sharedDrive = shared[p].path;
+        // A pair at a time: both instances of a pair must run at once.
+        std::vector<DosJob> pair = {first, second};
+        ASSERT_TRUE(runInDosBox(pair, programs.dir.path)) << pairs[p].hold;
+    }
+    for (size_t p = 0; p < pairs.size(); ++p) {
+        SCOPED_TRACE("A held at " + pairs[p].hold + (pairs[p].sameFile ? ", B on the same file" : ", B on another file"));
+        const int first = std::stoi(readFile(a[p].file("RC.TXT"))), second = std::stoi(readFile(b[p].file("RC.TXT")));
+        EXPECT_TRUE(first == 0 || first == 80) << readFile(a[p].file("OUT.TXT"));
+        EXPECT_TRUE(second == 0 || second == 80) << readFile(b[p].file("OUT.TXT"));
+        EXPECT_TRUE(fileExists(shared[p].file("HELD.TXT"))) << "never held";
+        const std::string afterA = readFile(shared[p].file("A.TXT")), afterB = readFile(shared[p].file("B.TXT"));
+        if (pairs[p].sameFile) {
+            EXPECT_TRUE(bytesAgree(afterA, first == 0 || second == 0 ? kept["A"] : before["A"]));
+            EXPECT_TRUE(bytesAgree(afterB, before["B"]));
+        } else {
+            EXPECT_TRUE(bytesAgree(afterA, first == 0 ? kept["A"] : before["A"]));
+            EXPECT_TRUE(bytesAgree(afterB, second == 0 ? kept["B"] : before["B"]));
+        }
+        EXPECT_FALSE(fileExists(shared[p].file(workDirectory)));
+        EXPECT_FALSE(fileExists(shared[p].file("SUB/" + workDirectory)));
+    }
+}
+
 }  // namespace
