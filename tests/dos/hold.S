@@ -4,10 +4,13 @@
 # its Nth call of function FN (two hex digits), before DOS has done any of
 # it: it creates E:\HELD.TXT, then waits until E:\GO.TXT exists (made by
 # the other instance once its own run has ended), and goes on with the
-# call. The tool's own calls are not counted. HOLD.COM W is the other
+# call; HOLD.COM FN N C ends the program there instead (exit code 99, by
+# DOS's own end: nothing of the program's end runs, as after a crash). The
+# tool's own calls are not counted. HOLD.COM W is the other
 # instance's side: it waits until E:\HELD.TXT or E:\ADONE.TXT opens (a
 # name opened reaches the host; DOSBox's listing of a host directory, which
-# IF EXIST reads, may never show another instance's new file).
+# IF EXIST reads, may never show another instance's new file); HOLD.COM D
+# waits for E:\ADONE.TXT alone.
         .include "dostools.inc"
 _start:
         jmp     install
@@ -17,6 +20,7 @@ function:   .byte 0
 armed:      .byte 0
 busy:       .byte 0
 left:       .word 0
+cut:        .byte 0
 heldName:   .asciz "E:\\HELD.TXT"
 goName:     .asciz "E:\\GO.TXT"
 
@@ -61,6 +65,11 @@ goOn:
         movw    %ax, %bx
         movb    $0x3E, %ah
         int     $0x21
+        cmpb    $0, cut
+        je      goOnWithTheCall
+        movw    $0x4C63, %ax
+        int     $0x21
+goOnWithTheCall:
         popw    %ds
         restoreRegisters
         movb    $0, %cs:busy
@@ -73,6 +82,8 @@ install:
         call    skipBlanks
         cmpb    $'W', (%si)
         je      waitForHeld
+        cmpb    $'D', (%si)
+        je      waitForDone
         call    readHex                 # the function number
         movb    %bl, function
         decw    %si
@@ -81,6 +92,12 @@ install:
         testw   %bx, %bx
         jz      usage
         movw    %bx, left
+        decw    %si
+        call    skipBlanks
+        cmpb    $'C', (%si)
+        jne     install21
+        movb    $1, cut
+install21:
         hookVector 0x21, oldVector, handler
         stayResident
 waitForHeld:
@@ -93,6 +110,13 @@ waitForHeld:
         movw    $0x1680, %ax
         int     $0x2F
         jmp     waitForHeld
+waitForDone:
+        movw    $doneName, %dx
+        call    opens
+        jnc     waited
+        movw    $0x1680, %ax
+        int     $0x2F
+        jmp     waitForDone
 waited:
         exitWith 0
 # Whether the file named at DS:DX opens (carry clear), closing it again.
@@ -116,4 +140,4 @@ usage:
         tailRoutines
 
 doneName:   .asciz "E:\\ADONE.TXT"
-usageText:  .ascii "Usage: HOLD function-in-hex count, or HOLD W\r\n$"
+usageText:  .ascii "Usage: HOLD function-in-hex count [C], HOLD W or HOLD D\r\n$"

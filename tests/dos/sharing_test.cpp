@@ -268,8 +268,11 @@ TEST(DosBox, AnInstanceAndTheHostBuildInOneDirectoryLoseNothing) {
 // (making KRV_LOCK.TMP, an open, creating KRV_COOL.TMP, each write and
 // commit, the delete, removing KRV_LOCK.TMP, the end) while instance B
 // runs on another file there, or on the same file from a subdirectory;
-// then A goes on. Each run ends with 0 and its file rewritten or stops
-// with 80 (KRV_LOCK.TMP held), its file as it was; nothing is left.
+// then A goes on, or is cut there (DOS ends it: nothing of its own end
+// runs). After a cut B runs A's command again: it stops beside the
+// KRV_LOCK.TMP the cut left, and, freed as the manual says, finishes.
+// Each run ends with 0 and its file rewritten or stops with 80
+// (KRV_LOCK.TMP held), its file as it was; nothing is left.
 TEST(DosBox, TwoInstancesInterleavedAtEachStepLoseNothing) {
     if (!dosBoxAvailable()) GTEST_SKIP() << "dosbox is not installed";
     DosPrograms programs{{"LINEDROP.COM", "HOLD.COM"}};
@@ -287,42 +290,68 @@ TEST(DosBox, TwoInstancesInterleavedAtEachStepLoseNothing) {
     struct Pair {
         std::string hold;
         bool sameFile;
+        bool cut;
     };
     std::vector<Pair> pairs;
     for (const std::string& hold : holds) {
-        for (bool sameFile : {false, true}) pairs.push_back({hold, sameFile});
+        for (bool sameFile : {false, true}) {
+            pairs.push_back({hold, sameFile, false});
+            // Cut once it holds KRV_LOCK.TMP, and before it has given it back.
+            if (hold != "39 1" && hold != "3D 2" && hold != "4C 1") pairs.push_back({hold, sameFile, true});
+        }
     }
     std::vector<TempDir> shared(pairs.size()), a(pairs.size()), b(pairs.size());
     for (size_t p = 0; p < pairs.size(); ++p) {
         writeFile(shared[p].file("A.TXT"), before["A"]);
         writeFile(shared[p].file("B.TXT"), before["B"]);
         mkdir(shared[p].file("SUB").c_str(), 0755);
-        DosJob first{a[p].path, {"D:\\HOLD.COM " + pairs[p].hold, "E:", "D:\\LINEDROP.COM A.TXT NUKED > C:\\OUT.TXT", "C:",
-                                 "call D:\\RC.BAT", "echo done> E:\\ADONE.TXT"}};
+        DosJob first{a[p].path, {"D:\\HOLD.COM " + pairs[p].hold + (pairs[p].cut ? " C" : ""), "E:",
+                                 "D:\\LINEDROP.COM A.TXT NUKED > C:\\OUT.TXT", "C:", "call D:\\RC.BAT",
+                                 "echo done> E:\\ADONE.TXT"}};
         DosJob second{b[p].path, {"D:\\HOLD.COM W", "E:", pairs[p].sameFile ? "cd \\SUB" : "cd \\",
                                   std::string("D:\\LINEDROP.COM ") + (pairs[p].sameFile ? "..\\A.TXT" : "B.TXT") +
                                       " NUKED > C:\\OUT.TXT",
                                   "cd \\", "C:", "call D:\\RC.BAT", "echo go> E:\\GO.TXT"}};
+        if (pairs[p].cut) {
+            second.batch.insert(second.batch.end(), {"D:\\HOLD.COM D", "ren RC.TXT B.RC", "E:",
+                                                     "D:\\LINEDROP.COM A.TXT NUKED > C:\\HELD.OUT", "C:",
+                                                     "call D:\\RC.BAT", "ren RC.TXT HELD.RC", "E:", freeTheDirectory,
+                                                     "D:\\LINEDROP.COM A.TXT NUKED > C:\\RERUN.OUT", "C:",
+                                                     "call D:\\RC.BAT", "ren RC.TXT RERUN.RC", "ren B.RC RC.TXT"});
+        }
         first.dosBox.sharedDrive = second.dosBox.sharedDrive = shared[p].path;
         // A pair at a time: both instances of a pair must run at once.
         std::vector<DosJob> pair = {first, second};
         ASSERT_TRUE(runInDosBox(pair, programs.dir.path)) << pairs[p].hold;
     }
     for (size_t p = 0; p < pairs.size(); ++p) {
-        SCOPED_TRACE("A held at " + pairs[p].hold + (pairs[p].sameFile ? ", B on the same file" : ", B on another file"));
+        SCOPED_TRACE("A held at " + pairs[p].hold + (pairs[p].cut ? " and cut" : "") +
+                     (pairs[p].sameFile ? ", B on the same file" : ", B on another file"));
         const int first = std::stoi(readFile(a[p].file("RC.TXT"))), second = std::stoi(readFile(b[p].file("RC.TXT")));
-        EXPECT_TRUE(first == 0 || first == 80) << readFile(a[p].file("OUT.TXT"));
+        EXPECT_TRUE(first == 0 || first == 80 || (pairs[p].cut && first == 99)) << readFile(a[p].file("OUT.TXT"));
         EXPECT_TRUE(second == 0 || second == 80) << readFile(b[p].file("OUT.TXT"));
         EXPECT_TRUE(fileExists(shared[p].file("HELD.TXT"))) << "never held";
-        const std::string afterA = readFile(shared[p].file("A.TXT")), afterB = readFile(shared[p].file("B.TXT"));
-        if (pairs[p].sameFile) {
-            EXPECT_TRUE(bytesAgree(afterA, first == 0 || second == 0 ? kept["A"] : before["A"]));
-            EXPECT_TRUE(bytesAgree(afterB, before["B"]));
-        } else {
-            EXPECT_TRUE(bytesAgree(afterA, first == 0 ? kept["A"] : before["A"]));
-            EXPECT_TRUE(bytesAgree(afterB, second == 0 ? kept["B"] : before["B"]));
+        bool rewritten = first == 0 || (pairs[p].sameFile && second == 0);
+        bool keptCopyLeft = false;
+        if (pairs[p].cut) {
+            EXPECT_EQ(first, 99);
+            EXPECT_EQ(readFile(b[p].file("HELD.RC")), "80\r\n");
+            EXPECT_TRUE(startsWith(readFile(b[p].file("HELD.OUT")), heldDirectoryLine)) << readFile(b[p].file("HELD.OUT"));
+            // It finishes, or the cut came between the commit and the
+            // emptying: the whole file, and its kept lines committed.
+            const std::string rerun = readFile(b[p].file("RERUN.RC")), out = readFile(b[p].file("RERUN.OUT"));
+            keptCopyLeft = rerun == "80\r\n";
+            EXPECT_TRUE(rerun == "0\r\n" || startsWith(out, "KRV_COOL.TMP holds the kept lines of A.TXT\r\n")) << out;
+            rewritten = !keptCopyLeft;
         }
-        EXPECT_FALSE(fileExists(shared[p].file(workDirectory)));
+        const std::string afterA = readFile(shared[p].file("A.TXT")), afterB = readFile(shared[p].file("B.TXT"));
+        EXPECT_TRUE(bytesAgree(afterA, rewritten ? kept["A"] : before["A"]));
+        EXPECT_TRUE(bytesAgree(afterB, !pairs[p].sameFile && second == 0 ? kept["B"] : before["B"]));
+        if (keptCopyLeft) {
+            EXPECT_TRUE(bytesAgree(readFile(shared[p].file(temporaryName)), temporaryFor(kept["A"], "A.TXT")));
+        } else {
+            EXPECT_FALSE(fileExists(shared[p].file(workDirectory)));
+        }
         EXPECT_FALSE(fileExists(shared[p].file("SUB/" + workDirectory)));
     }
 }
