@@ -410,21 +410,23 @@ uint16_t dosTakeDirectory(const char* name, size_t nameLength, const char* claim
     uint16_t error = lockDirectoryOf(heldPaths[0], &locked);
     if (error != 0) return error;
     error = takeDirectoryAt(locked);
-    int mark = error == 0 ? open(heldPaths[1], O_WRONLY | O_CREAT | O_CLOEXEC, 0666) : -1;
-    if (error == 0 && (mark < 0 || close(mark) != 0)) error = dosErrorFromErrno(errno, faultCreate);
-    if (error == 0) {
-        directoryHeld = 1;
-    } else {
-        if (directoryLock >= 0) close(directoryLock);
+    if (error != 0) {
+        close(directoryLock);
         directoryLock = -1;
+        return error;
     }
-    return error;
+    directoryHeld = 1;  // from here on, a mark that cannot be made ends the program, which gives it back
+    int mark = open(heldPaths[1], O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (mark < 0 || close(mark) != 0) return dosErrorFromErrno(errno, faultCreate);
+    return 0;
 }
 
 uint16_t dosGiveDirectory() {
     if (uint16_t injected = injectedError(faultDirectory)) return injected;
     unlink(heldPaths[1]);
-    if (rmdir(heldPaths[0]) != 0) return errno == ENOTEMPTY || errno == EEXIST ? dosAccessDenied : dosErrorFromErrno(errno, faultDirectory);
+    if (rmdir(heldPaths[0]) != 0) {
+        return errno == ENOTEMPTY || errno == EEXIST ? dosAccessDenied : dosErrorFromErrno(errno, faultDirectory);
+    }
     directoryHeld = 0;
     if (directoryLock >= 0) close(directoryLock);
     directoryLock = -1;
