@@ -30,9 +30,10 @@ bool isDosDeviceName(const TextLine& name) {
     return numbered && (sameText(name.chars, 3, "COM") || sameText(name.chars, 3, "LPT"));
 }
 
-// linedrop's files: KRV_COOL.TMP, and the KRV_hhhh.TMP it writes the kept
-// lines to before it renames that to KRV_COOL.TMP; any KRV_????.TMP, also
-// as the start of a longer name that DOS cuts to 8 + 3 characters.
+// linedrop's files: KRV_COOL.TMP (in the current directory, where older
+// releases wrote it, or in KRV_LOCK.TMP), KRV_FREE.TMP and KRV_HOST.TMP;
+// any KRV_????.TMP, also as the start of a longer name that DOS cuts to
+// 8 + 3 characters.
 bool isLinedropFileName(const TextLine& name) {
     size_t stem = findByte(name.chars, name.length, '.');
     return stem >= 8 && name.length - stem > 3 && sameText(name.chars, 4, "KRV_") &&

@@ -69,7 +69,7 @@ void extractFileName(TransferEntry& entry, const TextLine& resumeDir);
 bool hasSafeNames(const TransferEntry& entry);
 // Whether the copy would replace a file of the run's own (the config file,
 // the transfer log, the rescue record file, PCBOARD.SYS) or one of
-// linedrop's temporary files (KRV_COOL.TMP, KRV_hhhh.TMP).
+// linedrop's files (KRV_COOL.TMP, KRV_????.TMP).
 bool replacesAFileToKeep(const Configuration& configuration, const TransferEntry& entry);
 // Sets fileSize from the partial file; whether it matches byteCount (a
 // name that opens a character device matches nothing).
