@@ -64,12 +64,11 @@ size_t directoryPartLength(const TextLine& name) {
     return length;
 }
 
-// name: the target's directory part, then file (nullptr: then tail).
-void nameBesideTarget(const DropRun& run, TextLine& name, const char* file, const TextLine* tail) {
+// name: the target's directory part, then file.
+void nameBesideTarget(const DropRun& run, TextLine& name, const char* file) {
     lineClear(name);
     lineAppend(name, run.targetName.chars, directoryPartLength(run.targetName));
-    if (file != nullptr) lineAppendText(name, file);
-    if (tail != nullptr) lineAppendLine(name, *tail);
+    lineAppendText(name, file);
 }
 
 void nameInDirectory(const DropRun& run, TextLine& name, const char* file) {
@@ -120,8 +119,11 @@ Trailer readTrailer(DropRun& run, const TextLine& name) {
 // one that stands may be the only copy of a target that tells nothing of
 // it, or anyone's file (an upload): the run stops and changes nothing.
 void refuseAnOlderLeftover(DropRun& run, DropFiles& files, bool besideTarget) {
-    nameBesideTarget(run, run.otherName, keptCopyFile, nullptr);
-    if (!besideTarget) lineSetText(run.otherName, keptCopyFile);
+    if (besideTarget) {
+        nameBesideTarget(run, run.otherName, keptCopyFile);
+    } else {
+        lineSetText(run.otherName, keptCopyFile);
+    }
     if (dosSameFile(run.targetName.chars, run.targetName.length, run.otherName.chars, run.otherName.length)) {
         fatalIoError(operationCreate, dosAccessDenied, &run.targetName);
     }
@@ -186,7 +188,8 @@ void settleLeftover(DropRun& run, DropFiles& files) {
         textDelete(run.temporaryName);
         return;
     }
-    nameBesideTarget(run, run.otherName, nullptr, &run.leftoverOwner);
+    nameBesideTarget(run, run.otherName, "");
+    lineAppendLine(run.otherName, run.leftoverOwner);
     if (!dosSameFile(run.otherName.chars, run.otherName.length, run.targetName.chars, run.targetName.length)) {
         refuseTheLeftover(run, files, run.temporaryName, true);
     }
@@ -213,7 +216,7 @@ void writeTrailer(DropRun& run, TextFile& temporary) {
 }  // namespace
 
 void makeKeptCopyNames(DropRun& run) {
-    nameBesideTarget(run, run.directoryName, "KRV_LOCK.TMP", nullptr);
+    nameBesideTarget(run, run.directoryName, "KRV_LOCK.TMP");
     nameInDirectory(run, run.temporaryName, keptCopyFile);
     nameInDirectory(run, run.claimName, "KRV_FREE.TMP");
     nameInDirectory(run, run.markerName, "KRV_HOST.TMP");

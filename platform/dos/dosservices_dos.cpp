@@ -176,9 +176,8 @@ uint16_t callOnDosName(uint16_t function, const DosName& name) {
 // Gives the directory taken back: removed, or where a file in it is kept,
 // with the claim created in it.
 void giveDirectoryBack() {
-    if (!heldDirectory.held) return;
+    if (!heldDirectory.held || dosGiveDirectory() == 0) return;
     heldDirectory.held = false;
-    if (callOnDosName(0x3A00, heldDirectory.name) == 0) return;
     DosRegisters create = {0x5B00, 0, 0, offsetOf(heldDirectory.claim.chars), 0, 0};
     if (callDosChecked(create) == 0) dosClose(create.ax);
 }
@@ -245,12 +244,10 @@ uint16_t dosTakeDirectory(const char* name, size_t nameLength, const char* claim
     }
     uint16_t error = callOnDosName(0x3900, heldDirectory.name);
     const uint16_t directoryAttribute = 0x10;
-    DosRegisters attributes = {0x4300, 0, 0, offsetOf(heldDirectory.name.chars), 0, 0};
     // Where no directory stands, what refused to make it is the answer.
-    if (error != 0 && callDosChecked(attributes) == 0 && (attributes.cx & directoryAttribute) != 0) {
-        DosRegisters marked = {0x4300, 0, 0, offsetOf(mark.chars), 0, 0};
-        bool held = callDosChecked(marked) == 0 || callOnDosName(0x4100, heldDirectory.claim) != 0;
-        error = held ? dosFileExists : 0;
+    if (error != 0 && (attributesOf(heldDirectory.name) & directoryAttribute) != 0) {
+        bool marked = callOnDosName(0x4300, mark) == 0;
+        error = marked || callOnDosName(0x4100, heldDirectory.claim) != 0 ? dosFileExists : 0;
     }
     heldDirectory.held = error == 0;
     return error;
