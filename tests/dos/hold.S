@@ -27,19 +27,7 @@ goName:     .asciz "E:\\GO.TXT"
 handler:
         cmpb    $0, %cs:busy
         jne     chain
-        cmpb    $0, %cs:armed
-        jne     counting
-        cmpb    $0x4B, %ah
-        jne     chain
-        movb    $1, %cs:armed
-        jmp     chain
-counting:
-        cmpb    %cs:function, %ah
-        jne     chain
-        cmpw    $0, %cs:left
-        je      chain
-        decw    %cs:left
-        jnz     chain
+        passAllButTheChosenCall chain
         movb    $1, %cs:busy
         saveRegisters
         pushw   %ds
@@ -54,17 +42,13 @@ counting:
         movb    $0x3E, %ah
         int     $0x21
 waitForGo:
-        movw    $0x3D00, %ax            # until E:\GO.TXT opens
-        movw    $goName, %dx
-        int     $0x21
+        movw    $goName, %dx            # until E:\GO.TXT opens
+        call    opens
         jnc     goOn
         movw    $0x1680, %ax            # the time to the other programs meanwhile
         int     $0x2F
         jmp     waitForGo
 goOn:
-        movw    %ax, %bx
-        movb    $0x3E, %ah
-        int     $0x21
         cmpb    $0, cut
         je      goOnWithTheCall
         movw    $0x4C63, %ax
@@ -76,6 +60,18 @@ goOnWithTheCall:
 chain:
         ljmp    *%cs:oldVector
 
+# Whether the file named at DS:DX opens (carry clear), closing it again.
+opens:
+        movw    $0x3D00, %ax
+        int     $0x21
+        jc      opensDone
+        movw    %ax, %bx
+        movb    $0x3E, %ah
+        int     $0x21
+        clc
+opensDone:
+        ret
+
 # Everything below is given back to DOS when the program stays resident.
 install:
         movw    $0x81, %si
@@ -84,16 +80,7 @@ install:
         je      waitForHeld
         cmpb    $'D', (%si)
         je      waitForDone
-        call    readHex                 # the function number
-        movb    %bl, function
-        decw    %si
-        call    skipBlanks
-        call    readDecimal             # the ordinal
-        testw   %bx, %bx
-        jz      usage
-        movw    %bx, left
-        decw    %si
-        call    skipBlanks
+        readTheChosenCall usage
         cmpb    $'C', (%si)
         jne     install21
         movb    $1, cut
@@ -119,17 +106,6 @@ waitForDone:
         jmp     waitForDone
 waited:
         exitWith 0
-# Whether the file named at DS:DX opens (carry clear), closing it again.
-opens:
-        movw    $0x3D00, %ax
-        int     $0x21
-        jc      opensDone
-        movw    %ax, %bx
-        movb    $0x3E, %ah
-        int     $0x21
-        clc
-opensDone:
-        ret
 usage:
         movb    $0x09, %ah
         movw    $usageText, %dx

@@ -14,17 +14,7 @@ armed:      .byte 0
 left:       .word 0
 
 handler:
-        cmpb    $0, %cs:armed
-        jne     counting
-        cmpb    $0x4B, %ah
-        jne     chain
-        movb    $1, %cs:armed
-        jmp     chain
-counting:
-        cmpb    %cs:function, %ah
-        jne     chain
-        decw    %cs:left
-        jnz     chain
+        passAllButTheChosenCall chain
         movb    $0, %al
         outb    %al, $0xF4
 halt:   cli
@@ -37,14 +27,7 @@ chain:
 install:
         movw    $0x81, %si
         call    skipBlanks
-        call    readHex                 # the function number
-        movb    %bl, function
-        decw    %si
-        call    skipBlanks
-        call    readDecimal             # the ordinal
-        testw   %bx, %bx
-        jz      usage
-        movw    %bx, left
+        readTheChosenCall usage
         hookVector 0x21, oldVector, handler
         stayResident
 usage:
