@@ -75,13 +75,6 @@ struct TableCase {
     bool realKernelOnly = false;
 };
 
-// KRV_LOCK.TMP as a run that stopped left it: its KRV_COOL.TMP, and free.
-void stoppedRun(const Node& n, const std::string& keptCopy) {
-    mkdir(n.path(workDirectory).c_str(), 0755);
-    n.put(temporaryName, keptCopy);
-    n.put(claimName, "");
-}
-
 std::vector<TableCase> tableCases() {
     auto sample = [](Node& n) { n.log({n.broken("DONE.ZIP", 4000, -1, 'Z'), n.broken("GAME.ZIP", 900)}); };
     auto list = [](Node& n) { n.put("LIST.TXT", "a\r\nx\r\n"); };
@@ -135,7 +128,7 @@ std::vector<TableCase> tableCases() {
         {"another file's kept lines where older releases left them", drop("080 at 0002", "KRV_COOL.TMP"), "KRV_COOL.TMP",
          [&](Node& n) { list(n); n.put("KRV_COOL.TMP", temporaryFor("b\r\n", "B.TXT")); }, target},
         {"another file's kept lines", drop("080 at 0002", "KRV_LOCK.TMP\\KRV_COOL.TMP"), temporaryDosName,
-         [&](Node& n) { list(n); stoppedRun(n, temporaryFor("b\r\n", "B.TXT")); }, target},
+         [&](Node& n) { list(n); leaveAStoppedRun(n.dir.path, temporaryFor("b\r\n", "B.TXT")); }, target},
         {"KRV_LOCK.TMP of a run cut off", drop("080 at 000E", "KRV_LOCK.TMP"), workDirectory,
          [&](Node& n) { list(n); mkdir(n.path(workDirectory).c_str(), 0755); }, target},
         {"a file named KRV_LOCK.TMP", drop("005 at 000E", "KRV_LOCK.TMP"), workDirectory,

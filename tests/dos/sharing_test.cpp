@@ -21,6 +21,16 @@ namespace {
 
 DOS_TIER_SUITE(DosSharing, everyTier);
 
+// A file list of at least size bytes, its lines named after name, every
+// eighth holding NUKED.
+std::string nukedList(const std::string& name, size_t size) {
+    std::string list;
+    for (int i = 0; list.size() < size; ++i) {
+        list += name + std::to_string(i) + ".ZIP  " + std::string(i % 50, 'd') + (i % 8 ? "" : " NUKED") + "\r\n";
+    }
+    return list;
+}
+
 // The lock path of the DOS build, under LOCKS.COM, a stand-in for SHARE:
 // the byte locked is 7FFFFFFFh (CX:DX) for one byte (SI:DI), a lock held
 // elsewhere is tried again, and past the bound ends with 33; on every way
@@ -47,11 +57,7 @@ TEST_P(DosSharing, TheLockPathUnderAShareStandIn) {
         {"upresume's record, the lock held past the bound", "65535", false, nullptr, 33, boundReport, dosLockAttempts},
         {"linedrop's rewrite", "0", true, nullptr, 0, "", 1},
         {"linedrop stopped by its report after the lock (error 80)", "0", true,
-         [](Node& n) {
-             mkdir(n.path(workDirectory).c_str(), 0755);
-             n.put(temporaryName, temporaryFor("z\r\n", "B.TXT"));
-             n.put(claimName, "");
-         },
+         [](Node& n) { leaveAStoppedRun(n.dir.path, temporaryFor("z\r\n", "B.TXT")); },
          80, "KRV_COOL.TMP holds the kept lines of B.TXT\r\n" + report(80, linedropStep::refuseALeftover, temporaryDosName), 1},
     };
     std::vector<Node> nodes(std::size(rows));
@@ -96,12 +102,8 @@ TEST(DosBox, TwoInstancesRunningLinedropInOneDirectoryLoseNothing) {
     TempDir shared;
     std::map<std::string, std::string> before;
     for (const char* name : {"A", "B"}) {
-        std::string list;
-        for (int i = 0; list.size() < 60 * 1024; ++i) {
-            list += std::string(name) + std::to_string(i) + ".ZIP  " + std::string(i % 50, 'd') + (i % 8 ? "" : " NUKED") + "\r\n";
-        }
-        before[name] = list;
-        writeFile(shared.file(std::string(name) + ".ORG"), list);
+        before[name] = nukedList(name, 60 * 1024);
+        writeFile(shared.file(std::string(name) + ".ORG"), before[name]);
     }
     const int rounds = static_cast<int>(setting("DOSBOX_SHARED_ROUNDS", 20));
     std::vector<TempDir> own(2);
@@ -197,10 +199,7 @@ TEST(DosBox, AnInstanceAndTheHostBuildInOneDirectoryLoseNothing) {
     writeFile(programs.dir.file("RC.BAT"), dosExitCodeBatch());
     std::map<std::string, std::string> before, kept;
     for (const char* name : {"A", "B"}) {
-        for (int i = 0; before[name].size() < 60 * 1024; ++i) {
-            before[name] += std::string(name) + std::to_string(i) + ".ZIP  " + std::string(i % 50, 'd') +
-                            (i % 8 ? "" : " NUKED") + "\r\n";
-        }
+        before[name] = nukedList(name, 60 * 1024);
         kept[name] = expectedAfterDrop(before[name], "NUKED");
     }
     TempDir shared, own;
@@ -279,10 +278,7 @@ TEST(DosBox, TwoInstancesInterleavedAtEachStepLoseNothing) {
     writeFile(programs.dir.file("RC.BAT"), dosExitCodeBatch());
     std::map<std::string, std::string> before, kept;
     for (const char* name : {"A", "B"}) {
-        for (int i = 0; before[name].size() < 40 * 1024; ++i) {
-            before[name] += std::string(name) + std::to_string(i) + ".ZIP  " + std::string(i % 50, 'd') +
-                            (i % 8 ? "" : " NUKED") + "\r\n";
-        }
+        before[name] = nukedList(name, 40 * 1024);
         kept[name] = expectedAfterDrop(before[name], "NUKED");
     }
     const std::vector<std::string> holds = {"39 1", "3D 2", "5B 1", "40 1", "40 3", "68 1", "40 4", "68 2",

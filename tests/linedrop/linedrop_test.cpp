@@ -203,9 +203,7 @@ TEST(Linedrop, ALeftoverThatHoldsTheOnlyCopyIsNeverEmptied) {
     };
     for (const auto& row : rows) {
         TempDir dir;
-        mkdir(dir.file(workDirectory).c_str(), 0755);
-        writeFile(dir.file(temporaryName), row.leftover);
-        writeFile(dir.file(claimName), "");
+        leaveAStoppedRun(dir.path, row.leftover);
         DropOutcome outcome = runLinedrop(program, dir, row.target, {"list.txt", "x"});
         if (row.after == "<refused>") {
             // The line before the report names the file the kept lines belong to.

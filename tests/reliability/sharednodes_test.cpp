@@ -24,6 +24,18 @@ const std::string upresume = UPRESUME_PATH;
 const std::string linedrop = LINEDROP_PATH;
 const int uploadsPerNode = 5;
 
+// A.TXT's or B.TXT's lines of the tests of two files in one directory:
+// every ninth or seventh holds NUKED.
+std::string twoFilesList(char name, int lines) {
+    const bool first = name == 'A';
+    std::string list;
+    for (int i = 0; i < lines; ++i) {
+        list += std::string(1, name) + std::to_string(i) + ".ZIP  " + std::string(i % (first ? 50 : 40), static_cast<char>(name - 'A' + 'a')) +
+                (i % (first ? 9 : 7) ? "" : " NUKED") + "\r\n";
+    }
+    return list;
+}
+
 int rounds(int fallback) { return static_cast<int>(setting("SHARED_ROUNDS", static_cast<unsigned long>(fallback))); }
 
 // A node whose config sends its records to D:\RESCUE.LOG, with five
@@ -145,11 +157,7 @@ TEST(SharedNodes, LinedropOnTheRecordFileLosesNoAppendedRecord) {
 // name. Each ends with 0 and its file rewritten, or stops with a report and
 // its file as it was: never 0 with a kept line of its own in no file.
 TEST(SharedDirectory, TwoLinedropsOnDifferentFilesLoseNothing) {
-    std::string a, b;
-    for (int i = 0; i < 3000; ++i) {
-        a += "A" + std::to_string(i) + ".ZIP  " + std::string(i % 50, 'a') + (i % 9 ? "" : " NUKED") + "\r\n";
-        b += "B" + std::to_string(i) + ".ZIP  " + std::string(i % 40, 'b') + (i % 7 ? "" : " NUKED") + "\r\n";
-    }
+    const std::string a = twoFilesList('A', 3000), b = twoFilesList('B', 3000);
     const std::string keptA = expectedAfterDrop(a, "NUKED"), keptB = expectedAfterDrop(b, "NUKED");
     int completed = 0, rounds = static_cast<int>(setting("SHARED_ROUNDS", 200));
     for (int round = 0; round < rounds; ++round) {
@@ -179,11 +187,7 @@ TEST(SharedDirectory, TwoLinedropsOnDifferentFilesLoseNothing) {
 // kept lines (a cut between its commit and the emptying); never a kept
 // line lost.
 TEST(SharedDirectory, TwoLinedropsInterleavedAtEveryStepLoseNothing) {
-    std::string a, b;
-    for (int i = 0; i < 2000; ++i) {
-        a += "A" + std::to_string(i) + ".ZIP  " + std::string(i % 50, 'a') + (i % 9 ? "" : " NUKED") + "\r\n";
-        b += "B" + std::to_string(i) + ".ZIP  " + std::string(i % 40, 'b') + (i % 7 ? "" : " NUKED") + "\r\n";
-    }
+    const std::string a = twoFilesList('A', 2000), b = twoFilesList('B', 2000);
     const std::string keptA = expectedAfterDrop(a, "NUKED"), keptB = expectedAfterDrop(b, "NUKED");
     const std::string faults = LINEDROP_FAULTS_PATH;
     // B waits no minute for A's lock of the directory: it stops with 33 at once.

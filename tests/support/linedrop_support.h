@@ -30,6 +30,14 @@ const std::string heldDirectoryLine = "KRV_LOCK.TMP: another LINEDROP runs in it
 const std::string freeTheDirectory = "echo FREE> KRV_LOCK.TMP\\KRV_FREE.TMP";
 // Where older releases wrote KRV_COOL.TMP: the current directory.
 const std::string olderTemporaryName = "KRV_COOL.TMP";
+// KRV_LOCK.TMP in directory as a run that stopped with a report leaves
+// it: its KRV_COOL.TMP, and KRV_FREE.TMP, free for the next run.
+inline void leaveAStoppedRun(const std::string& directory, const std::string& keptCopy) {
+    mkdir((directory + "/" + workDirectory).c_str(), 0755);
+    writeFile(directory + "/" + temporaryName, keptCopy);
+    writeFile(directory + "/" + claimName, "");
+}
+
 // KRV_COOL.TMP as linedrop leaves it: the kept lines, a Ctrl-Z and the
 // target's name in its directory, and CR LF once the target may be
 // emptied (committed).
@@ -207,11 +215,7 @@ inline std::vector<DropRow> dropRows() {
         return [=](const std::string& directory) { writeFile(directory + "/" + olderTemporaryName, bytes); };
     };
     auto stopped = [](const std::string& bytes) {
-        return [=](const std::string& directory) {
-            mkdir((directory + "/" + workDirectory).c_str(), 0755);
-            writeFile(directory + "/" + temporaryName, bytes);
-            writeFile(directory + "/" + claimName, "");
-        };
+        return [=](const std::string& directory) { leaveAStoppedRun(directory, bytes); };
     };
     const std::string usage = "Usage: LINEDROP file text\r\n";
     const std::string anotherFiles = temporaryFor("z\r\n", "B.TXT");
@@ -279,9 +283,7 @@ inline std::vector<DropRow> dropRows() {
          {{"LIST.TXT", list}, {temporaryName, temporaryFor("a\r\n", "LIST.TXT", false)}, {claimName, ""}}, 5,
          report(5, linedropStep::deleteAFilterPassLeftover, temporaryDosName),
          [](const std::string& directory) {
-             mkdir((directory + "/" + workDirectory).c_str(), 0755);
-             writeFile(directory + "/" + temporaryName, temporaryFor("a\r\n", "LIST.TXT", false));
-             writeFile(directory + "/" + claimName, "");
+             leaveAStoppedRun(directory, temporaryFor("a\r\n", "LIST.TXT", false));
              chmod((directory + "/" + temporaryName).c_str(), 0444);
          },
          true, true},
