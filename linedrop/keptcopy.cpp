@@ -215,7 +215,15 @@ void writeTrailer(DropRun& run, TextFile& temporary) {
 
 }  // namespace
 
-void makeKeptCopyNames(DropRun& run) {
+void makeKeptCopyNames(DropRun& run, DropFiles& files) {
+    // The longest name made, KRV_COOL.TMP's, reaches the file system whole
+    // or not at all: the run stops before it has changed anything.
+    const size_t directoryPartLimit = dosNameLimit - (sizeof "KRV_LOCK.TMP\\KRV_COOL.TMP" - 1);
+    static_assert(directoryPartLimit == 54, "the line below gives the limit");
+    if (directoryPartLength(run.targetName) > directoryPartLimit) {
+        sayLine(files.temporary, "KRV_LOCK.TMP: the target's directory is named in over 54 characters", nullptr);
+        checkIo(operationDirectory, dosPathNotFound, &run.targetName);
+    }
     nameBesideTarget(run, run.directoryName, "KRV_LOCK.TMP");
     nameInDirectory(run, run.temporaryName, keptCopyFile);
     nameInDirectory(run, run.claimName, "KRV_FREE.TMP");

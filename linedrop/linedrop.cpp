@@ -64,7 +64,7 @@ void programMain() {
     if (argumentCount() < 2) refuseWithUsage();
     argumentAt(1, run.targetName);
     argumentAt(2, run.dropText);
-    makeKeptCopyNames(run);
+    makeKeptCopyNames(run, files);
     openTarget();
     startKeptCopy(run, files);
     filterPass(files.target, files.temporary, run.dropText);

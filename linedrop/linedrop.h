@@ -36,8 +36,9 @@ struct DropRun {
 // temporary, each line end as CR LF.
 void filterPass(TextFile& target, TextFile& temporary, const TextLine& dropText);
 
-// The kept copy around the filter pass. The names from the target's name.
-void makeKeptCopyNames(DropRun& run);
+// The kept copy around the filter pass. The names from the target's name,
+// or a stop when they would be too long (over 54 characters before it).
+void makeKeptCopyNames(DropRun& run, DropFiles& files);
 // Before the pass, the target open for reading: no KRV_COOL.TMP of an
 // older release in the way, KRV_LOCK.TMP this run's, the target's lock
 // taken, what a run before left in it finished or refused, and

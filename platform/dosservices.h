@@ -39,11 +39,14 @@ const uint16_t dosGeneralFailure = 162;
 // (0, or above 255: DOSBox can leave the function number in AX).
 const uint16_t dosUnnumberedError = 199;
 
+const size_t dosNameLimit = 79;
+
 enum DosAccess : uint8_t { dosReadOnly = 0, dosReadWrite = 2 };
 enum DosSeekOrigin : uint8_t { dosFromStart = 0, dosFromCurrent = 1, dosFromEnd = 2 };
 
-// Names: at most 79 characters reach the file system; a longer name is cut.
-// A name holding a character that no DOS name can hold gives
+// Names: at most 79 characters (dosNameLimit) reach the file system; a
+// longer name gives dosPathNotFound, as DOS gives for a path too long, and
+// is never cut short: that would be another file. A name holding a character that no DOS name can hold gives
 // dosPathNotFound before the system sees it: DOS would read a name only up
 // to a NUL, so "NUL<00>\X" would open the NUL device. Each part of a name
 // is a DOS name: 8 + 3 characters, trailing blanks dropped. A name on a

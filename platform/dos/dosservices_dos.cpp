@@ -24,7 +24,6 @@ void comMain();
 
 namespace {
 
-const size_t dosNameLimit = 79;
 const uint16_t pspCommandTail = 0x80;
 const uint16_t pspEnvironmentSegment = 0x2C;
 
@@ -81,9 +80,9 @@ struct DosName {
 };
 
 // False for a name that no DOS name can be: DOS would see only the part
-// before a NUL.
+// before a NUL, and a longer name cut short would be another file.
 bool makeName(DosName& out, const char* name, size_t length) {
-    return copyDosName(out.chars, name, length < dosNameLimit ? length : dosNameLimit);
+    return length <= dosNameLimit && copyDosName(out.chars, name, length);
 }
 
 uint16_t offsetOf(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }

@@ -13,8 +13,6 @@
 
 namespace {
 
-const size_t dosNameLimit = 79;
-
 bool isDirectory(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -180,7 +178,8 @@ std::string joinParts(const std::string& root, const std::vector<std::string>& p
 // The path is the drive's root directory and the parts below it.
 uint16_t hostPath(const char* name, size_t nameLength, std::string* path, bool* device) {
     if (nameLength == 0) return dosFileNotFound;
-    std::string dosName(name, nameLength < dosNameLimit ? nameLength : dosNameLimit);
+    if (nameLength > dosNameLimit) return dosPathNotFound;  // cut short, it would be another file
+    std::string dosName(name, nameLength);
     for (char& c : dosName) {
         if (dosNameForbids(c)) return dosPathNotFound;
         if (c == '\\') c = '/';

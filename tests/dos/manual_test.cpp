@@ -129,6 +129,8 @@ std::vector<TableCase> tableCases() {
          [&](Node& n) { list(n); n.put("KRV_COOL.TMP", temporaryFor("b\r\n", "B.TXT")); }, target},
         {"another file's kept lines", drop("080 at 0002", "KRV_LOCK.TMP\\KRV_COOL.TMP"), temporaryDosName,
          [&](Node& n) { list(n); leaveAStoppedRun(n.dir.path, temporaryFor("b\r\n", "B.TXT")); }, target},
+        {"a directory named too long", drop("003 at 000E", "the file named"), dotsBefore(56, "LIST.TXT"), list,
+         dotsBefore(56, "LIST.TXT") + " x"},
         {"KRV_LOCK.TMP of a run cut off", drop("080 at 000E", "KRV_LOCK.TMP"), workDirectory,
          [&](Node& n) { list(n); mkdir(n.path(workDirectory).c_str(), 0755); }, target},
         {"a file named KRV_LOCK.TMP", drop("005 at 000E", "KRV_LOCK.TMP"), workDirectory,

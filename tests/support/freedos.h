@@ -52,8 +52,8 @@ struct FreeDosJob {
     FreeDosRerun rerun;
 };
 
-// The FreeDOS boot floppy: $FREEDOS_FLOPPY, else the shared one beside the
-// project. Empty, with the reason in *why, when there is none or QEMU or
+// The FreeDOS boot floppy: $FREEDOS_FLOPPY, else the project's own
+// (tests/dos/freedos/). Empty, with the reason in *why, when there is none or QEMU or
 // mtools are missing.
 std::string freeDosFloppy(std::string* why);
 

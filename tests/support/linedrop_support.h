@@ -28,6 +28,16 @@ const std::string hostMarkName = "KRV_LOCK.TMP/KRV_HOST.TMP";  // a host's run h
 // what a sysop types to free it when no run holds it (a batch line).
 const std::string heldDirectoryLine = "KRV_LOCK.TMP: another LINEDROP runs in it, or one was cut off there\r\n";
 const std::string freeTheDirectory = "echo FREE> KRV_LOCK.TMP\\KRV_FREE.TMP";
+// The line before the report of a run whose target's directory is named
+// too long for the names made in KRV_LOCK.TMP.
+const std::string longDirectoryLine = "KRV_LOCK.TMP: the target's directory is named in over 54 characters\r\n";
+// name in the current directory, through a directory part of length
+// characters: ".\" again and again.
+inline std::string dotsBefore(size_t length, const std::string& name) {
+    std::string part;
+    while (part.size() < length) part += ".\\";
+    return part + name;
+}
 // Where older releases wrote KRV_COOL.TMP: the current directory.
 const std::string olderTemporaryName = "KRV_COOL.TMP";
 // KRV_LOCK.TMP in directory as a run that stopped with a report leaves
@@ -287,6 +297,13 @@ inline std::vector<DropRow> dropRows() {
              chmod((directory + "/" + temporaryName).c_str(), 0444);
          },
          true, true},
+        // Every name made in KRV_LOCK.TMP reaches the file system whole: a
+        // directory part of 54 characters (".\" again and again) is the
+        // most it can take; a longer one stops the run before anything is
+        // written.
+        {"a directory part of 54 characters", {dotsBefore(54, "LIST.TXT"), "x"}, list, {{"LIST.TXT", "a\r\n"}}},
+        {"a directory part too long for KRV_LOCK.TMP", {dotsBefore(56, "LIST.TXT"), "x"}, list, {{"LIST.TXT", list}}, 3,
+         longDirectoryLine + report(3, linedropStep::refuseALongDirectory, dotsBefore(56, "LIST.TXT"))},
         {"KRV_COOL.TMP of a filter pass", {"LIST.TXT", "x"}, list, {{"LIST.TXT", "a\r\n"}}, 0, "",
          stopped(temporaryFor("a\r\n", "LIST.TXT", false))},
         {"KRV_COOL.TMP left by a cut-off copy back", {"LIST.TXT", "x"}, "a\r\nb", {{"LIST.TXT", "a\r\nb\r\nc\r\n"}}, 0,
