@@ -64,10 +64,10 @@ size_t directoryPartLength(const TextLine& name) {
     return length;
 }
 
-// name: the target's directory part, then file.
+// name: the directory part of the target's home, then file.
 void nameBesideTarget(const DropRun& run, TextLine& name, const char* file) {
     lineClear(name);
-    lineAppend(name, run.targetName.chars, directoryPartLength(run.targetName));
+    lineAppend(name, run.homeName.chars, directoryPartLength(run.homeName));
     lineAppendText(name, file);
 }
 
@@ -216,11 +216,21 @@ void writeTrailer(DropRun& run, TextFile& temporary) {
 }  // namespace
 
 void makeKeptCopyNames(DropRun& run, DropFiles& files) {
+    // KRV_LOCK.TMP lies beside the file itself, so that every name of it
+    // (a symbolic link in another conference's directory) finds what a run
+    // left there. No one directory serves a file of several hard links.
+    size_t homeLength;
+    if (!dosOwnName(run.targetName.chars, run.targetName.length, run.homeName.chars, textLineLimit, &homeLength)) {
+        sayLine(files.temporary, "LINEDROP: the file has other names (hard links): make them symbolic links", nullptr);
+        checkIo(operationOpen, dosAccessDenied, &run.targetName);
+    }
+    run.homeName.length = static_cast<uint8_t>(homeLength);
     // The longest name made, KRV_COOL.TMP's, reaches the file system whole
     // or not at all: the run stops before it has changed anything.
     const size_t directoryPartLimit = dosNameLimit - (sizeof "KRV_LOCK.TMP\\KRV_COOL.TMP" - 1);
     static_assert(directoryPartLimit == 54, "the line below gives the limit");
-    if (directoryPartLength(run.targetName) > directoryPartLimit) {
+    const size_t directoryPart = directoryPartLength(run.homeName);
+    if (directoryPart > directoryPartLimit) {
         sayLine(files.temporary, "KRV_LOCK.TMP: the target's directory is named in over 54 characters", nullptr);
         checkIo(operationDirectory, dosPathNotFound, &run.targetName);
     }
@@ -228,14 +238,13 @@ void makeKeptCopyNames(DropRun& run, DropFiles& files) {
     nameInDirectory(run, run.temporaryName, keptCopyFile);
     nameInDirectory(run, run.claimName, "KRV_FREE.TMP");
     nameInDirectory(run, run.markerName, "KRV_HOST.TMP");
-    size_t directoryPart = directoryPartLength(run.targetName);
     lineClear(run.ownerName);
-    lineAppend(run.ownerName, run.targetName.chars + directoryPart, run.targetName.length - directoryPart);
+    lineAppend(run.ownerName, run.homeName.chars + directoryPart, run.homeName.length - directoryPart);
 }
 
 void startKeptCopy(DropRun& run, DropFiles& files) {
     refuseAnOlderLeftover(run, files, false);
-    if (directoryPartLength(run.targetName) > 0) refuseAnOlderLeftover(run, files, true);
+    if (directoryPartLength(run.homeName) > 0) refuseAnOlderLeftover(run, files, true);
     takeDirectory(run, files);
     lockTakeFile(run.targetLock, run.targetName);
     settleLeftover(run, files);

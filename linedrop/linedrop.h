@@ -18,6 +18,7 @@ struct DropFiles {
 
 struct DropRun {
     TextLine targetName;
+    TextLine homeName;        // the target in the directory that holds it, its links resolved
     TextLine dropText;
     // KRV_LOCK.TMP beside the target: the runs on the files of one
     // directory take turns in it, and it holds their KRV_COOL.TMP.
@@ -36,8 +37,10 @@ struct DropRun {
 // temporary, each line end as CR LF.
 void filterPass(TextFile& target, TextFile& temporary, const TextLine& dropText);
 
-// The kept copy around the filter pass. The names from the target's name,
-// or a stop when they would be too long (over 54 characters before it).
+// The kept copy around the filter pass. The names from the directory that
+// holds the target, whatever name it was given by, or a stop for a target
+// of several names (hard links) or names too long (over 54 characters
+// before the target's).
 void makeKeptCopyNames(DropRun& run, DropFiles& files);
 // Before the pass, the target open for reading: no KRV_COOL.TMP of an
 // older release in the way, KRV_LOCK.TMP this run's, the target's lock

@@ -165,6 +165,15 @@ void dosWaitBriefly();
 // exists yet, the file that creating either would make.
 bool dosSameFile(const char* first, size_t firstLength, const char* second, size_t secondLength);
 
+// The name of an existing file in the directory that holds it: on a host
+// its symbolic links resolved, through the drive that holds the file (the
+// name as given where no DOS name of at most capacity reaches it); on DOS,
+// which has no links, the name as given, as for a file that is not there.
+// A name as given is at most capacity long.
+// False for a file of several names (hard links on a host): none is its
+// own, and one directory cannot stand for them all.
+bool dosOwnName(const char* name, size_t nameLength, char* own, size_t capacity, size_t* ownLength);
+
 // Asks whether the handle is a character device (console, NUL, a printer).
 // After a failure *isDevice is false.
 uint16_t dosIsDevice(DosHandle handle, bool* isDevice);

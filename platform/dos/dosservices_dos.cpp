@@ -3,6 +3,7 @@
 // deferred) and faults of its own code (INT 0, INT 6). Every vector hooked
 // here is restored before the program ends.
 #include "../dosservices.h"
+#include "../bytes.h"
 #include "dosmachine.h"
 
 extern "C" {
@@ -382,6 +383,12 @@ bool dosSameFile(const char* first, size_t firstLength, const char* second, size
         if (canonical[0][i] != canonical[1][i]) return false;
         if (canonical[0][i] == '\0') return true;
     }
+    return true;
+}
+
+bool dosOwnName(const char* name, size_t nameLength, char* own, size_t, size_t* ownLength) {
+    moveBytes(own, name, nameLength);
+    *ownLength = nameLength;
     return true;
 }
 

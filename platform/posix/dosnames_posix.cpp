@@ -211,3 +211,22 @@ uint16_t hostPath(const char* name, size_t nameLength, std::string* path, bool* 
     *path = joinParts(root, parts);
     return 0;
 }
+
+std::string dosNameOf(const std::string& path) {
+    std::string prefix;
+    std::string best;
+    for (char drive = 'A'; drive <= 'Z'; ++drive) {
+        const char* directory = driveDirectory(drive);
+        std::string real = directory != nullptr ? realPath(directory) : std::string();
+        if (holds(real, path) && real.size() > best.size()) {
+            best = real;
+            prefix = std::string(1, drive) + ":";
+        }
+    }
+    if (prefix.empty() && currentDriveDirectory() != "/") return std::string();
+    std::string rest = path.substr(best == "/" ? 0 : best.size());
+    for (char& c : rest) {
+        if (c == '/') c = '\\';
+    }
+    return prefix + rest;
+}

@@ -1,9 +1,9 @@
 // DOS names on a POSIX host: the host path that a DOS name reaches.
 //
 // The rules, as DOS has them:
-// - "\" and "/" both separate directories; a name is read up to 79
-//   characters, and a character no DOS name may hold (dosNameForbids) is
-//   path not found.
+// - "\" and "/" both separate directories; a name of over 79 characters,
+//   and one that holds a character no DOS name may hold (dosNameForbids),
+//   is path not found.
 // - A drive "X:" is the host directory in the environment variable
 //   DOSDRIVE_X; "X:\REST" lies under it, "X:REST" under the drive's current
 //   directory (the working directory when it lies inside the drive, else
@@ -37,3 +37,8 @@ uint16_t missingError(const std::string& path);
 // (empty when it does not exist).
 std::string parentOf(const std::string& path);
 std::string realPath(const std::string& path);
+
+// The DOS name of an existing host path (one with its links resolved):
+// through the mapped drive whose directory holds it, or from "\" where no
+// drive holds the working directory; empty when no DOS name reaches it.
+std::string dosNameOf(const std::string& path);

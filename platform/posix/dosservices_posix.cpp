@@ -295,6 +295,22 @@ bool dosSameFile(const char* first, size_t firstLength, const char* second, size
            strcasecmp(paths[0].c_str() + slash[0] + 1, paths[1].c_str() + slash[1] + 1) == 0;
 }
 
+bool dosOwnName(const char* name, size_t nameLength, char* own, size_t capacity, size_t* ownLength) {
+    std::string path;
+    bool device;
+    std::string dosName(name, nameLength);
+    struct stat info;
+    if (hostPath(name, nameLength, &path, &device) == 0 && !device && stat(path.c_str(), &info) == 0) {
+        if (S_ISREG(info.st_mode) && info.st_nlink > 1) return false;
+        std::string real = realPath(path);
+        std::string resolved = real != path ? dosNameOf(real) : std::string();
+        if (!resolved.empty() && resolved.size() <= capacity) dosName = resolved;
+    }
+    *ownLength = dosName.size() < capacity ? dosName.size() : capacity;
+    memcpy(own, dosName.data(), *ownLength);
+    return true;
+}
+
 uint16_t dosIsDevice(DosHandle handle, bool* isDevice) {
     *isDevice = false;
     if (uint16_t injected = injectedError(faultDevice)) return injected;

@@ -162,6 +162,58 @@ TEST(Linedrop, RewritesTheFileItWasNamed) {
     EXPECT_FALSE(fileExists(dir.file("CONFEREN.BBS")));
 }
 
+// One list under two conferences' names. Through a symbolic link (of the
+// file or of its directory) KRV_LOCK.TMP lies beside the file itself, so a
+// run cut off in its copy back through either name is finished through
+// the other. A file of several hard links has no one directory to find it
+// from: it is refused before anything is written.
+TEST(Linedrop, EveryNameOfAListFindsWhatACutRunLeft) {
+    const std::string list = "a\r\nx\r\nb\r\n";
+    struct Row {
+        const char* name;
+        std::string second;  // CONF2's name of the list
+        std::function<void(const std::string& dir)> link;
+    } rows[] = {
+        {"the file a symbolic link", "CONF2/FILES.BBS",
+         [](const std::string& dir) { symlink("../CONF1/FILES.BBS", (dir + "/CONF2/FILES.BBS").c_str()); }},
+        {"its directory a symbolic link", "CONF3/FILES.BBS",
+         [](const std::string& dir) { symlink("CONF1", (dir + "/CONF3").c_str()); }},
+    };
+    for (const auto& row : rows) {
+        for (bool cutThroughTheLink : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (cutThroughTheLink ? ", cut through the link" : ""));
+            TempDir dir;
+            mkdir(dir.file("CONF1").c_str(), 0755);
+            mkdir(dir.file("CONF2").c_str(), 0755);
+            writeFile(dir.file("CONF1/FILES.BBS"), list);
+            row.link(dir.path);
+            auto dosName = [](std::string name) { return "C:\\" + name.replace(5, 1, "\\"); };
+            const std::map<std::string, std::string> drive = {{"DOSDRIVE_C", dir.path}};
+            const std::string cutName = cutThroughTheLink ? row.second : "CONF1/FILES.BBS";
+            const std::string nextName = cutThroughTheLink ? "CONF1/FILES.BBS" : row.second;
+            RunResult cut = runProgram(LINEDROP_FAULTS_PATH, {dosName(cutName), "x"}, dir.path,
+                                       {{"DOSDRIVE_C", dir.path}, {"DOSFAULT", "write:2:crash"}});
+            ASSERT_EQ(cut.exitCode, 128 + 9);
+            EXPECT_EQ(readFile(dir.file("CONF1/" + temporaryName)), temporaryFor("a\r\nb\r\n", "FILES.BBS"));
+            EXPECT_FALSE(fileExists(dir.file("CONF2/" + workDirectory)));
+            RunResult next = runProgram(program, {dosName(nextName), "b"}, dir.path, drive);
+            EXPECT_EQ(next.exitCode, 0) << next.out;
+            EXPECT_EQ(readFile(dir.file("CONF1/FILES.BBS")), "a\r\n");
+            EXPECT_FALSE(fileExists(dir.file("CONF1/" + workDirectory)));
+        }
+    }
+
+    TempDir dir;
+    writeFile(dir.file("FILES.BBS"), list);
+    ASSERT_EQ(link(dir.file("FILES.BBS").c_str(), dir.file("OTHER.BBS").c_str()), 0);
+    RunResult refused = runProgram(program, {"FILES.BBS", "x"}, dir.path);
+    EXPECT_EQ(refused.exitCode, 5);
+    EXPECT_EQ(refused.out, "LINEDROP: the file has other names (hard links): make them symbolic links\r\n" +
+                               report(5, linedropStep::refuseAFileOfSeveralNames, "FILES.BBS"));
+    EXPECT_EQ(readFile(dir.file("FILES.BBS")), list);
+    EXPECT_FALSE(fileExists(dir.file(workDirectory)));
+}
+
 // What the next run does with a KRV_COOL.TMP a run that stopped left in
 // KRV_LOCK.TMP, as its trailer tells: one from a filter pass (a name
 // without CR LF, or no trailer yet) goes, its target whole, and so does an

@@ -76,6 +76,7 @@ const Step bringTheRecordToTheDisk = {operationCommit, 0x24};
 // linedrop on a file within one buffer (16 KiB), in a directory where no
 // KRV_COOL.TMP or KRV_LOCK.TMP stands, up to the refusals of a leftover.
 namespace linedropStep {
+const Step refuseAFileOfSeveralNames = {operationOpen, 0x02};  // after the line that says so, before any file
 const Step refuseALongDirectory = {operationDirectory, 0x02};  // after the line that says so, before any file
 const Step openTarget = {operationOpen, 0x01};
 const Step testTargetForADevice = {operationDevice, 0x02};
