@@ -32,16 +32,19 @@
 //
 // KRV_COOL.TMP holds the kept lines, each ended by CR LF, then a Ctrl-Z and
 // the target's name in its directory, written when the filter pass is
-// complete; then CR LF, the commit, brought to the disk before the target
-// is emptied. What follows the Ctrl-Z is no text: the copy back, TYPE and
-// COPY stop at it. So a KRV_COOL.TMP that a run in KRV_LOCK.TMP left says
-// what it is:
+// complete, with what the target was as the pass read it (where the
+// system tells): a second Ctrl-Z, its size and its date and time as 8 + 8
+// hexadecimal digits; then CR LF, the commit, brought to the disk before
+// the target is emptied. What follows the first Ctrl-Z is no text: the
+// copy back, TYPE and COPY stop at it. So a KRV_COOL.TMP that a run in
+// KRV_LOCK.TMP left says what it is:
 //   - no CR LF after a name (or no trailer yet): from the filter pass,
 //     its target whole: it goes;
 //   - a name and CR LF: from the copy back of that target, which may hold
 //     only a first part of the kept lines: the only complete copy. A run on
 //     that target finishes the copy back when the target is that first
-//     part; any other run stops with error 80.
+//     part, or still what the pass read (its size, date and time: the
+//     cut came before it was emptied); any other run stops with error 80.
 #include "../common/fatal.h"
 #include "../common/rawfile.h"
 #include "../platform/bytes.h"
@@ -51,7 +54,8 @@
 namespace {
 
 const char ctrlZ = 26;
-const size_t trailerRoom = 1 + textLineLimit + 2;
+const size_t stampDigits = 16;
+const size_t trailerRoom = 1 + textLineLimit + 1 + stampDigits + 2;
 const char keptCopyFile[] = "KRV_COOL.TMP";
 
 // The length of the directory part of a name: up to its last \, / or :.
@@ -80,14 +84,49 @@ void nameInDirectory(const DropRun& run, TextLine& name, const char* file) {
 enum TrailerKind : uint8_t { noTrailer, uncommittedTrailer, committedTrailer };
 
 // The trailer of the file under name, if there is such a file: its kind,
-// with the name in it in run.leftoverOwner.
+// with the name in it in run.leftoverOwner, and the target's stamp where
+// it holds one.
 struct Trailer {
     bool present;
     TrailerKind kind;
+    bool stamped;
+    DosFileStamp stamp;
 };
 
+// Writes the stamp as stampDigits hexadecimal digits.
+void writeStamp(TextFile& file, const DosFileStamp& stamp) {
+    const char digits[] = "0123456789ABCDEF";
+    char text[stampDigits];
+    uint32_t halves[2] = {static_cast<uint32_t>(stamp.size), stamp.written};
+    for (size_t i = stampDigits; i-- > 0;) {
+        uint32_t& half = halves[i / 8];
+        text[i] = digits[half & 15];
+        half >>= 4;
+    }
+    textWrite(file, text, stampDigits);
+}
+
+// Reads a stamp from stampDigits characters; false where they are not one.
+bool readStamp(const char* text, DosFileStamp* stamp) {
+    uint32_t halves[2] = {0, 0};
+    for (size_t i = 0; i < stampDigits; ++i) {
+        char c = text[i];
+        uint8_t digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 16;
+        if (digit == 16) return false;
+        uint32_t& half = halves[i / 8];
+        half = half << 4 | digit;
+    }
+    stamp->size = halves[0];
+    stamp->written = halves[1];
+    return true;
+}
+
+bool sameStamp(const DosFileStamp& a, const DosFileStamp& b) {
+    return static_cast<uint32_t>(a.size) == static_cast<uint32_t>(b.size) && a.written == b.written;
+}
+
 Trailer readTrailer(DropRun& run, const TextLine& name) {
-    Trailer trailer = {false, noTrailer};
+    Trailer trailer = {false, noTrailer, false, {0, 0}};
     RawFile file;
     if (!rawOpenToReadIfPresent(file, name)) return trailer;
     trailer.present = true;
@@ -98,11 +137,19 @@ Trailer readTrailer(DropRun& run, const TextLine& name) {
     size_t count = static_cast<size_t>(fileSize - tailStart);
     rawReadExact(file, tail, count);
     rawClose(file);
-    size_t mark = findLastByte(tail, count, ctrlZ);
+    // The kept lines hold no Ctrl-Z, nor does a name: the first one in the
+    // tail starts the trailer.
+    size_t mark = findByte(tail, count, ctrlZ);
     if (mark == count) return trailer;
     bool committed = count - mark >= 3 && tail[count - 2] == '\r' && tail[count - 1] == '\n';
+    size_t end = count - (committed ? 2 : 0);
+    size_t stampMark = findLastByte(tail, end, ctrlZ);
+    if (stampMark != mark && end - stampMark == 1 + stampDigits) {
+        trailer.stamped = readStamp(tail + stampMark + 1, &trailer.stamp);
+        end = stampMark;
+    }
     lineClear(run.leftoverOwner);
-    lineAppend(run.leftoverOwner, tail + mark + 1, count - mark - 1 - (committed ? 2 : 0));
+    lineAppend(run.leftoverOwner, tail + mark + 1, end - mark - 1);
     trailer.kind = committed ? committedTrailer : uncommittedTrailer;
     return trailer;
 }
@@ -179,8 +226,9 @@ void emptyAndCopyBack(DropRun& run, DropFiles& files, bool temporaryOpen) {
 // stands for nothing and goes. One from this target's copy back is
 // finished first, as the cut-off run would have done, when the target is
 // what it left: the kept lines, or a first part of them (nothing, after a
-// power cut). Another file's, or one beside a target changed since (a line
-// appended after the cut), stops the run with error 80.
+// power cut), or the whole file still as its pass read it (the cut came
+// before the emptying). Another file's, or one beside a target changed
+// since (a line appended after the cut), stops the run with error 80.
 void settleLeftover(DropRun& run, DropFiles& files) {
     Trailer trailer = readTrailer(run, run.temporaryName);
     if (!trailer.present) return;
@@ -193,9 +241,14 @@ void settleLeftover(DropRun& run, DropFiles& files) {
     if (!dosSameFile(run.otherName.chars, run.otherName.length, run.targetName.chars, run.targetName.length)) {
         refuseTheLeftover(run, files, run.temporaryName, true);
     }
-    textOpenRead(files.temporary, run.temporaryName);
-    Agreement agreement = compareTargetWithKeptLines(files);
-    textClose(files.temporary);
+    // The target still as the cut run's pass read it: it was never
+    // emptied, and its kept lines are KRV_COOL.TMP's.
+    Agreement agreement = firstPartOfTheKeptLines;
+    if (!trailer.stamped || !run.targetStamped || !sameStamp(trailer.stamp, run.targetStamp)) {
+        textOpenRead(files.temporary, run.temporaryName);
+        agreement = compareTargetWithKeptLines(files);
+        textClose(files.temporary);
+    }
     if (agreement == otherText) refuseTheLeftover(run, files, run.temporaryName, true);
     textClose(files.target);
     if (agreement == firstPartOfTheKeptLines) {
@@ -204,6 +257,7 @@ void settleLeftover(DropRun& run, DropFiles& files) {
     }
     textDelete(run.temporaryName);
     textOpenRead(files.target, run.targetName);
+    run.targetStamped = dosFileStamp(files.target.handle, &run.targetStamp);
 }
 
 // Ends the kept lines with their Ctrl-Z and the target's name.
@@ -211,6 +265,10 @@ void writeTrailer(DropRun& run, TextFile& temporary) {
     run.keptSize = textWritten(temporary);
     textWrite(temporary, &ctrlZ, 1);
     textWrite(temporary, run.ownerName.chars, run.ownerName.length);
+    if (run.targetStamped) {
+        textWrite(temporary, &ctrlZ, 1);
+        writeStamp(temporary, run.targetStamp);
+    }
 }
 
 }  // namespace
@@ -247,6 +305,7 @@ void startKeptCopy(DropRun& run, DropFiles& files) {
     if (directoryPartLength(run.homeName) > 0) refuseAnOlderLeftover(run, files, true);
     takeDirectory(run, files);
     lockTakeFile(run.targetLock, run.targetName);
+    run.targetStamped = dosFileStamp(files.target.handle, &run.targetStamp);
     settleLeftover(run, files);
     // None there now: this run has settled what was there, and no other
     // run makes a file in KRV_LOCK.TMP while it is this run's.

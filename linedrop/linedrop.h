@@ -31,6 +31,8 @@ struct DropRun {
     TextLine leftoverOwner;   // the name in the trailer of a KRV_COOL.TMP found
     FileLock targetLock;
     FileOffset keptSize;      // the kept lines this run wrote to KRV_COOL.TMP
+    DosFileStamp targetStamp;  // the target as the filter pass reads it
+    bool targetStamped;
 };
 
 // Writes the lines of target's text that do not hold dropText to

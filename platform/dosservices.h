@@ -174,6 +174,17 @@ bool dosSameFile(const char* first, size_t firstLength, const char* second, size
 // own, and one directory cannot stand for them all.
 bool dosOwnName(const char* name, size_t nameLength, char* own, size_t capacity, size_t* ownLength);
 
+// What a file was when it was last written: its size and its date and
+// time (DOS's, as int 21h 5700h gives them; on a host, the modification
+// time's seconds and nanoseconds folded together). A query, as
+// dosSameFile is: false where the system does not tell, and nothing then
+// rests on it. The handle's position stays where it was.
+struct DosFileStamp {
+    FileOffset size;
+    uint32_t written;
+};
+bool dosFileStamp(DosHandle handle, DosFileStamp* stamp);
+
 // Asks whether the handle is a character device (console, NUL, a printer).
 // After a failure *isDevice is false.
 uint16_t dosIsDevice(DosHandle handle, bool* isDevice);

@@ -311,6 +311,14 @@ bool dosOwnName(const char* name, size_t nameLength, char* own, size_t capacity,
     return true;
 }
 
+bool dosFileStamp(DosHandle handle, DosFileStamp* stamp) {
+    struct stat info;
+    if (fstat(handle, &info) != 0) return false;
+    stamp->size = static_cast<FileOffset>(info.st_size);
+    stamp->written = static_cast<uint32_t>(info.st_mtim.tv_sec) * 1000003u ^ static_cast<uint32_t>(info.st_mtim.tv_nsec);
+    return true;
+}
+
 uint16_t dosIsDevice(DosHandle handle, bool* isDevice) {
     *isDevice = false;
     if (uint16_t injected = injectedError(faultDevice)) return injected;

@@ -247,7 +247,7 @@ TEST_P(FreeDos, CtrlBreakAndCtrlCTypedWhileTheProgramsRun) {
     auto keptLines = [&bigList](const Node& node, const TempDir&) {
         std::string kept = expectedAfterDrop(bigList, "OLD");
         std::string target = node.get("LIST.TXT");
-        EXPECT_TRUE(target == bigList || target == kept || node.get(temporaryName) == temporaryFor(kept, "LIST.TXT"));
+        EXPECT_TRUE(target == bigList || target == kept || withoutStamp(node.get(temporaryName)) == temporaryFor(kept, "LIST.TXT"));
         LockLog log(node.get("LOCKS.LOG"));
         EXPECT_EQ(log.lockCalls, 1u);
         expectLocksGivenBack(log);
@@ -424,7 +424,7 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
         if (rows[i].linedrop) {
             std::string target = readFile(cut + "/LIST.TXT");
             const std::string onlyCopy = temporaryFor(kept, "LIST.TXT");
-            bool temporaryWhole = fileExists(cut + "/" + temporaryName) && readFile(cut + "/" + temporaryName) == onlyCopy;
+            bool temporaryWhole = fileExists(cut + "/" + temporaryName) && withoutStamp(readFile(cut + "/" + temporaryName)) == onlyCopy;
             EXPECT_TRUE(target == list || target == kept || temporaryWhole) << target.size() << " bytes";
             if (fileExists(cut + "/" + workDirectory)) {
                 EXPECT_EQ(node.get("HELD.RC"), "80\r\n");
@@ -438,7 +438,7 @@ TEST_P(FreeDos, APowerCutAnywhereLosesNothingOnTheNextBoot) {
                 // first part of its kept lines.
                 EXPECT_EQ(rerun.exitCode, 80) << rerun.out;
                 EXPECT_EQ(rerun.out.substr(0, 47), "KRV_COOL.TMP holds the kept lines of LIST.TXT\r\n");
-                EXPECT_TRUE(bytesAgree(node.get(temporaryName), onlyCopy));
+                EXPECT_TRUE(bytesAgree(withoutStamp(node.get(temporaryName)), onlyCopy));
                 // A broken entry's clusters go to the next file written (OUT.TXT).
                 if (!rows[i].targetEntryBroken) EXPECT_TRUE(bytesAgree(node.get("LIST.TXT"), target));
             }

@@ -344,7 +344,7 @@ TEST(DosBox, TwoInstancesInterleavedAtEachStepLoseNothing) {
         EXPECT_TRUE(bytesAgree(afterA, rewritten ? kept["A"] : before["A"]));
         EXPECT_TRUE(bytesAgree(afterB, !pairs[p].sameFile && second == 0 ? kept["B"] : before["B"]));
         if (keptCopyLeft) {
-            EXPECT_TRUE(bytesAgree(readFile(shared[p].file(temporaryName)), temporaryFor(kept["A"], "A.TXT")));
+            EXPECT_TRUE(bytesAgree(withoutStamp(readFile(shared[p].file(temporaryName))), temporaryFor(kept["A"], "A.TXT")));
         } else {
             EXPECT_FALSE(fileExists(shared[p].file(workDirectory)));
         }

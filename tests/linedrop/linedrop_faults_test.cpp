@@ -1,7 +1,9 @@
 // linedrop's failures, made through the fault seam of its test build: what
 // each failing step leaves on disk, and a sweep over every file operation.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include <regex>
 
@@ -125,11 +127,12 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
 // Whichever single file operation fails, or wherever the process is
 // killed, the kept lines survive in full in the target or in the temporary
 // file, and the report gives the error. And the next run, the same command
-// or one with another drop text as a batch file would make it, never
-// destroys what the cut-off one left: it finishes a cut copy back and does
-// its own work, or, beside a committed KRV_COOL.TMP and a target it cannot
-// tell from a changed one (the whole old file: the cut came between the
-// commit and the emptying), stops with error 80, both files untouched.
+// or one with another drop text as a batch file would make it, puts the
+// file right and does its own work: it finishes a cut copy back, and
+// beside a committed KRV_COOL.TMP and the whole old file (the cut came
+// between the commit and the emptying), which its size, date and time
+// tell, it finishes the copy back too. A line added since makes the file
+// another: the run stops with error 80, both files untouched.
 TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
     const std::string before = bigList();
     const std::string kept = expectedAfterDrop(before, "OLD");
@@ -156,20 +159,30 @@ TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
             EXPECT_TRUE(targetWhole || onlyCopy);
 
             const std::map<std::string, std::string> left = filesBelow(dir.path);
-            for (const char* text : {"OLD", "FILE1"}) {
+            struct stat targetLeft;
+            stat(dir.file("list.txt").c_str(), &targetLeft);
+            for (const char* text : {"OLD", "FILE1", "<a line added>"}) {
                 SCOPED_TRACE(std::string("rerun dropping ") + text);
                 putBack(dir.path, left);
-                RunResult rerun = runProgram(LINEDROP_PATH, {"list.txt", text}, dir.path);
+                const bool added = text[0] == '<';
+                if (added) {
+                    writeFile(dir.file("list.txt"), outcome.target + "NEW\r\n");
+                } else {  // the file as the cut left it, its date and time too
+                    const struct timespec times[2] = {targetLeft.st_atim, targetLeft.st_mtim};
+                    utimensat(AT_FDCWD, dir.file("list.txt").c_str(), times, 0);
+                }
+                RunResult rerun = runProgram(LINEDROP_PATH, {"list.txt", added ? "OLD" : text}, dir.path);
                 std::string target = readFile(dir.file("list.txt"));
-                if (rerun.exitCode == 80) {
+                if (added && onlyCopy) {
+                    EXPECT_EQ(rerun.exitCode, 80);
                     EXPECT_TRUE(startsWith(rerun.out, "KRV_COOL.TMP holds the kept lines of list.txt\r\n" +
                                                           reportStart(80, operationCreate, temporaryDosName)));
-                    EXPECT_TRUE(onlyCopy && outcome.target == before);
-                    EXPECT_TRUE(bytesAgree(target, outcome.target));
-                    EXPECT_TRUE(bytesAgree(readFile(dir.file(temporaryName)), committed));
+                    EXPECT_TRUE(bytesAgree(target, outcome.target + "NEW\r\n"));
+                    EXPECT_TRUE(bytesAgree(withoutStamp(readFile(dir.file(temporaryName))), committed));
                 } else {
+                    const std::string from = added ? outcome.target + "NEW\r\n" : onlyCopy ? kept : outcome.target;
                     EXPECT_EQ(rerun.exitCode, 0) << rerun.out;
-                    EXPECT_TRUE(bytesAgree(target, expectedAfterDrop(onlyCopy ? kept : outcome.target, text)));
+                    EXPECT_TRUE(bytesAgree(target, expectedAfterDrop(from, added ? "OLD" : text)));
                     EXPECT_FALSE(fileExists(dir.file(workDirectory)));
                     EXPECT_TRUE(othersLeftIn(dir.path).empty());
                 }
@@ -194,7 +207,7 @@ TEST(LinedropFaults, AFullDiskInTheCopyBackIsFinishedByALaterRun) {
     ASSERT_EQ(full.temporary, temporaryFor(kept, "list.txt"));
     RunResult stillFull = runProgram(program, {"list.txt", "FILE1"}, dir.path, {{"DOSFAULT", "write:1:short"}});
     EXPECT_EQ(stillFull.exitCode, 101);
-    EXPECT_EQ(readFile(dir.file(temporaryName)), temporaryFor(kept, "list.txt"));
+    EXPECT_EQ(withoutStamp(readFile(dir.file(temporaryName))), temporaryFor(kept, "list.txt"));
     const std::string partial = readFile(dir.file("list.txt"));
     EXPECT_TRUE(partial.size() < kept.size() && kept.compare(0, partial.size(), partial) == 0);
     RunResult room = runProgram(LINEDROP_PATH, {"list.txt", "FILE1"}, dir.path);

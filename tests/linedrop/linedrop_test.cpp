@@ -79,7 +79,7 @@ TEST(Linedrop, TheTemporaryFileLiesBesideTheTarget) {
     writeFile(dir.file("files/List.Txt"), "a\r\nx\r\nb\r\n");
     RunResult cut = runProgram(LINEDROP_FAULTS_PATH, {"List.Txt", "x"}, dir.file("files"), {{"DOSFAULT", "write:2:crash"}});
     ASSERT_EQ(cut.exitCode, 128 + 9);
-    ASSERT_EQ(readFile(dir.file("files/" + temporaryName)), temporaryFor("a\r\nb\r\n", "List.Txt"));
+    ASSERT_EQ(withoutStamp(readFile(dir.file("files/" + temporaryName))), temporaryFor("a\r\nb\r\n", "List.Txt"));
     ASSERT_EQ(readFile(dir.file("files/List.Txt")), "");
 
     // Where older releases wrote it, or beside the target: one with no
@@ -194,7 +194,7 @@ TEST(Linedrop, EveryNameOfAListFindsWhatACutRunLeft) {
             RunResult cut = runProgram(LINEDROP_FAULTS_PATH, {dosName(cutName), "x"}, dir.path,
                                        {{"DOSDRIVE_C", dir.path}, {"DOSFAULT", "write:2:crash"}});
             ASSERT_EQ(cut.exitCode, 128 + 9);
-            EXPECT_EQ(readFile(dir.file("CONF1/" + temporaryName)), temporaryFor("a\r\nb\r\n", "FILES.BBS"));
+            EXPECT_EQ(withoutStamp(readFile(dir.file("CONF1/" + temporaryName))), temporaryFor("a\r\nb\r\n", "FILES.BBS"));
             EXPECT_FALSE(fileExists(dir.file("CONF2/" + workDirectory)));
             RunResult next = runProgram(program, {dosName(nextName), "b"}, dir.path, drive);
             EXPECT_EQ(next.exitCode, 0) << next.out;

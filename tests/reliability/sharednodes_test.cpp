@@ -242,7 +242,7 @@ TEST(SharedDirectory, TwoLinedropsInterleavedAtEveryStepLoseNothing) {
                     pending.erase(target);
                     if (rerun.exitCode == 80) {  // its own, beside the whole file: the cut came after the commit
                         EXPECT_TRUE(bytesAgree(after, target[0] == 'A' ? a : b));
-                        EXPECT_TRUE(bytesAgree(readFile(shared.file(temporaryName)), temporaryFor(kept, target)));
+                        EXPECT_TRUE(bytesAgree(withoutStamp(readFile(shared.file(temporaryName))), temporaryFor(kept, target)));
                         pending.clear();
                         break;
                     }

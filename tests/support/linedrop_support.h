@@ -2,6 +2,7 @@
 // the reference model of what it must leave, written from the text-file
 // rules rather than from the program.
 #pragma once
+#include <ctype.h>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -53,6 +54,21 @@ inline void leaveAStoppedRun(const std::string& directory, const std::string& ke
 // emptied (committed).
 inline std::string temporaryFor(const std::string& kept, const std::string& target, bool committed = true) {
     return kept + "\x1a" + target + (committed ? "\r\n" : "");
+}
+
+// KRV_COOL.TMP as temporaryFor writes it: without the stamp of the target
+// (a Ctrl-Z and 16 hexadecimal digits after the name) that linedrop adds
+// where the system tells what the target was.
+inline std::string withoutStamp(const std::string& keptCopy) {
+    const size_t stampLength = 17;
+    const bool committed = keptCopy.size() >= 2 && keptCopy.compare(keptCopy.size() - 2, 2, "\r\n") == 0;
+    const size_t end = keptCopy.size() - (committed ? 2 : 0);
+    if (end < stampLength + 1 || keptCopy[end - stampLength] != '\x1a') return keptCopy;
+    if (keptCopy.find('\x1a') == end - stampLength) return keptCopy;  // a name's Ctrl-Z, no stamp's
+    for (size_t i = end - stampLength + 1; i < end; ++i) {
+        if (!isxdigit(static_cast<unsigned char>(keptCopy[i]))) return keptCopy;
+    }
+    return keptCopy.substr(0, end - stampLength) + keptCopy.substr(end);
 }
 
 // The text of a file as DOS programs read it: up to its first Ctrl-Z.
@@ -150,7 +166,7 @@ inline DropOutcome runLinedrop(const std::string& program, const TempDir& dir, c
     outcome.run = runProgram(program, args, dir.path, {{"DOSFAULT", fault}});
     outcome.target = readFile(dir.file("list.txt"));
     outcome.temporaryLeft = fileExists(dir.file(temporaryName));
-    if (outcome.temporaryLeft) outcome.temporary = readFile(dir.file(temporaryName));
+    if (outcome.temporaryLeft) outcome.temporary = withoutStamp(readFile(dir.file(temporaryName)));
     outcome.directoryLeft = fileExists(dir.file(workDirectory));
     outcome.claimLeft = fileExists(dir.file(claimName));
     outcome.othersLeft = othersLeftIn(dir.path);
