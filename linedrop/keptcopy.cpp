@@ -33,9 +33,9 @@
 // KRV_COOL.TMP holds the kept lines, each ended by CR LF, then a Ctrl-Z and
 // the target's name in its directory, written when the filter pass is
 // complete, with what the target was as the pass read it (where the
-// system tells): a second Ctrl-Z, its size and its date and time as 8 + 8
-// hexadecimal digits; then CR LF, the commit, brought to the disk before
-// the target is emptied. What follows the first Ctrl-Z is no text: the
+// system tells: a host): a second Ctrl-Z, its size and the time it was
+// written as 8 + 8 hexadecimal digits; then CR LF, the commit, brought to
+// the disk before the target is emptied. What follows the first Ctrl-Z is no text: the
 // copy back, TYPE and COPY stop at it. So a KRV_COOL.TMP that a run in
 // KRV_LOCK.TMP left says what it is:
 //   - no CR LF after a name (or no trailer yet): from the filter pass,
@@ -43,8 +43,8 @@
 //   - a name and CR LF: from the copy back of that target, which may hold
 //     only a first part of the kept lines: the only complete copy. A run on
 //     that target finishes the copy back when the target is that first
-//     part, or still what the pass read (its size, date and time: the
-//     cut came before it was emptied); any other run stops with error 80.
+//     part, or still what the pass read (its size and time: the cut
+//     came before it was emptied); any other run stops with error 80.
 #include "../common/fatal.h"
 #include "../common/rawfile.h"
 #include "../platform/bytes.h"

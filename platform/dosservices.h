@@ -174,11 +174,12 @@ bool dosSameFile(const char* first, size_t firstLength, const char* second, size
 // own, and one directory cannot stand for them all.
 bool dosOwnName(const char* name, size_t nameLength, char* own, size_t capacity, size_t* ownLength);
 
-// What a file was when it was last written: its size and its date and
-// time (DOS's, as int 21h 5700h gives them; on a host, the modification
-// time's seconds and nanoseconds folded together). A query, as
-// dosSameFile is: false where the system does not tell, and nothing then
-// rests on it. The handle's position stays where it was.
+// What a file was when it was last written: on a host its size and its
+// modification time (seconds and nanoseconds folded together), which a
+// journalling file system keeps in step with the data through a power
+// cut. A query, as dosSameFile is: false where the system does not tell
+// (DOS, whose FAT entries may lag behind a cut), and nothing then rests
+// on it.
 struct DosFileStamp {
     FileOffset size;
     uint32_t written;

@@ -392,14 +392,10 @@ bool dosOwnName(const char* name, size_t nameLength, char* own, size_t, size_t* 
     return true;
 }
 
-bool dosFileStamp(DosHandle handle, DosFileStamp* stamp) {
-    DosRegisters r = {0x5700, handle, 0, 0, 0, 0};
-    if (callDosChecked(r) != 0) return false;
-    stamp->written = (static_cast<uint32_t>(r.dx) << 16) | r.cx;
-    FileOffset position;
-    return dosSeek(handle, 0, dosFromCurrent, &position) == 0 && dosSeek(handle, 0, dosFromEnd, &stamp->size) == 0 &&
-           dosSeek(handle, static_cast<FileDistance>(position), dosFromStart, &position) == 0;
-}
+// DOS tells no stamp to rest on: after a power cut a FAT directory entry
+// can keep the size, date and time of a file whose clusters DOS had freed
+// already (a file being emptied), so they do not tell an untouched file.
+bool dosFileStamp(DosHandle, DosFileStamp*) { return false; }
 
 uint16_t dosIsDevice(DosHandle handle, bool* isDevice) {
     DosRegisters r = {0x4400, handle, 0, 0, 0, 0};

@@ -105,7 +105,7 @@ std::function<void(const Node&, const TempDir&)> keptLinesSurvive(const std::str
         if (targetUnchanged) EXPECT_TRUE(bytesAgree(target, before));
         const std::string keptCopy = floppy.file(temporaryName);
         EXPECT_TRUE(target == before || target == kept ||
-                    (fileExists(keptCopy) && readFile(keptCopy) == temporaryFor(kept, "LIST.TXT")));
+                    (fileExists(keptCopy) && withoutStamp(readFile(keptCopy)) == temporaryFor(kept, "LIST.TXT")));
     };
 }
 

@@ -107,6 +107,8 @@ std::vector<TableCase> tableCases() {
         {"a read-only file in the resume directory", up("005 at 0002", copy), gameZipCopy,
          [&](Node& n) { sample(n); n.put("RESUME/GAME.ZIP", "old"); n.readOnly("RESUME/GAME.ZIP"); }, config, "",
          "002 at 0002", true},
+        {"no directory for the hand-off file", up("003 at 0001", "the hand-off file"), "C:\\NOSUCH\\CONFKRV.1",
+         [&](Node& n) { sample(n); n.configure("C:\\RESUME\\", "C:\\PCB\\RESCUE.LOG", "C:\\NOSUCH\\"); }, config},
         {"no directory for the record file", up("003 at 0002", "the record file"), "C:\\NOSUCH\\RESCUE.LOG",
          [&](Node& n) { sample(n); n.configure("C:\\RESUME\\", "C:\\NOSUCH\\RESCUE.LOG"); }, config},
         {"a read-only record file", up("005 at 0001", "the record file"), records,
@@ -219,10 +221,15 @@ TEST_P(DosManual, TheTroubleshootingTableGivesTheRealReports) {
     }
 }
 
+// What the shipped NIGHTLY.BAT logs after a LINEDROP that stopped with 80.
+const std::string heldNightLine =
+    "LINEDROP stopped at KRV_LOCK.TMP (report above): the file beside it may be short (UPRESUME.DOC, LINEDROP)\r\n";
+
 // The shipped batch files unattended: whatever stops a program leaves its
 // report, and a line saying what that means, in the file the manual names
 // (the node's UPRESUME.n, NIGHTLY.LOG), and the nightly batch runs no
-// LINEDROP after a failed one, nor any beside a KRV_COOL.TMP.
+// LINEDROP after a failed one. Beside a KRV_LOCK.TMP that a cut-off run
+// left, LINEDROP changes nothing, and the log says the file may be short.
 TEST_P(DosShippedBatches, TheShippedBatchesLogWhatFails) {
     TempDir c;
     ASSERT_EQ(system(("unzip -q " RELEASE_ZIP " -d " + c.file("KRVUP")).c_str()), 0);
@@ -259,8 +266,9 @@ TEST_P(DosShippedBatches, TheShippedBatchesLogWhatFails) {
               "Exit code 1: no DSZ log (check PCBDRIVE, PCBDIR, DSZLOG) or no config file named\r\n");
     EXPECT_TRUE(bytesAgree(readFile(c.file("UP/GAME.ZIP")), partialBytes(900)));
     EXPECT_EQ(readFile(c.file("PCB/NIGHTLY.LOG")),
-              "File: C:\\PCB\\FILES.BBS\r\nRuntime error 002 at 0001:0001.\r\nLINEDROP failed (the report above tells why): no later one ran\r\n"
-              "KRV_COOL.TMP stands in C:\\PCB\\KRV_LOCK.TMP: no LINEDROP ran (UPRESUME.DOC)\r\n");
+              "File: C:\\PCB\\FILES.BBS\r\nRuntime error 002 at 0001:0001.\r\nLINEDROP failed (the report above tells why): no later one ran\r\n" +
+                  heldDirectoryLine + reportStart(80, operationDirectory, "C:\\PCB\\KRV_LOCK.TMP") +
+                  "0004.\r\n" + heldNightLine);
     EXPECT_EQ(readFile(c.file("PCB/FILES.KPT")), files);  // beside KRV_COOL.TMP, untouched
     EXPECT_EQ(readFile(c.file("PCB/FILES.BBS")), "A.ZIP  keep\r\n");
 }
@@ -280,6 +288,8 @@ TEST_P(DosShippedBatches, TheShippedBatchesSayWhatEachExitCodeMeans) {
         {0, "", ""},
         {1, "Exit code 1: no DSZ log (check PCBDRIVE, PCBDIR, DSZLOG) or no config file named\r\n", linedropFailed},
         {2, fileError, linedropFailed},
+        {80, fileError, heldNightLine},
+        {81, fileError, linedropFailed},
         {199, fileError, linedropFailed},
         {200, "Exit code 200: a fault in UPRESUME itself, please report it\r\n", linedropFailed},
         {254, "Exit code 254: DOS older than 3.1, or too little memory\r\n", linedropFailed},
