@@ -45,6 +45,7 @@
 //     that target finishes the copy back when the target is that first
 //     part, or still what the pass read (its size and time: the cut
 //     came before it was emptied); any other run stops with error 80.
+#include "../common/environment.h"
 #include "../common/fatal.h"
 #include "../common/rawfile.h"
 #include "../platform/bytes.h"
@@ -143,9 +144,11 @@ Trailer readTrailer(DropRun& run, const TextLine& name) {
     if (mark == count) return trailer;
     bool committed = count - mark >= 3 && tail[count - 2] == '\r' && tail[count - 1] == '\n';
     size_t end = count - (committed ? 2 : 0);
+    // A second Ctrl-Z starts a host's stamp: a name holds none.
     size_t stampMark = findLastByte(tail, end, ctrlZ);
-    if (stampMark != mark && end - stampMark == 1 + stampDigits) {
-        trailer.stamped = readStamp(tail + stampMark + 1, &trailer.stamp);
+    if (stampMark != mark) {
+        trailer.stamped = platformStampsFiles && end - stampMark == 1 + stampDigits &&
+                          readStamp(tail + stampMark + 1, &trailer.stamp);
         end = stampMark;
     }
     lineClear(run.leftoverOwner);
@@ -178,10 +181,25 @@ void refuseAnOlderLeftover(DropRun& run, DropFiles& files, bool besideTarget) {
     if (trailer.present) refuseTheLeftover(run, files, run.otherName, trailer.kind != noTrailer);
 }
 
+// This node's number, PCBNODE: the node's start batch sets it, and the
+// nightly event runs from there. A value that is no number names none.
+void findNode(TextLine& node) {
+    const EnvironmentVariable variables[] = {{"PCBNODE", &node}};
+    lookupEnvironment(variables, 1);
+    bool digits = node.length <= 8;
+    for (uint8_t i = 0; i < node.length; ++i) digits = digits && node.chars[i] >= '0' && node.chars[i] <= '9';
+    if (!digits) lineClear(node);
+}
+
 // Makes KRV_LOCK.TMP this run's, or stops (see the top of this file).
 void takeDirectory(DropRun& run, DropFiles& files) {
-    uint16_t error = dosTakeDirectory(run.directoryName.chars, run.directoryName.length, run.claimName.chars,
-                                      run.claimName.length, run.markerName.chars, run.markerName.length);
+    TextLine node;
+    findNode(node);
+    // KRV_FREE.TMP: the run that held it stopped; KRV_HOST.TMP: a host's run
+    // holds it; KRV_NODE.TMP: the DOS node whose run holds it.
+    const DosDirectoryFiles inDirectory = {"KRV_FREE.TMP", "KRV_HOST.TMP", "KRV_NODE.TMP"};
+    uint16_t error =
+        dosTakeDirectory(run.directoryName.chars, run.directoryName.length, inDirectory, node.chars, node.length);
     if (error == dosFileExists) {
         sayLine(files.temporary, "KRV_LOCK.TMP: another LINEDROP runs in it, or one was cut off there", nullptr);
     }
@@ -244,7 +262,7 @@ void settleLeftover(DropRun& run, DropFiles& files) {
     // The target still as the cut run's pass read it: it was never
     // emptied, and its kept lines are KRV_COOL.TMP's.
     Agreement agreement = firstPartOfTheKeptLines;
-    if (!trailer.stamped || !run.targetStamped || !sameStamp(trailer.stamp, run.targetStamp)) {
+    if (!platformStampsFiles || !trailer.stamped || !run.targetStamped || !sameStamp(trailer.stamp, run.targetStamp)) {
         textOpenRead(files.temporary, run.temporaryName);
         agreement = compareTargetWithKeptLines(files);
         textClose(files.temporary);
@@ -264,8 +282,9 @@ void settleLeftover(DropRun& run, DropFiles& files) {
 void writeTrailer(DropRun& run, TextFile& temporary) {
     run.keptSize = textWritten(temporary);
     textWrite(temporary, &ctrlZ, 1);
-    textWrite(temporary, run.ownerName.chars, run.ownerName.length);
-    if (run.targetStamped) {
+    const size_t directoryPart = directoryPartLength(run.homeName);
+    textWrite(temporary, run.homeName.chars + directoryPart, run.homeName.length - directoryPart);
+    if (platformStampsFiles && run.targetStamped) {
         textWrite(temporary, &ctrlZ, 1);
         writeStamp(temporary, run.targetStamp);
     }
@@ -294,10 +313,6 @@ void makeKeptCopyNames(DropRun& run, DropFiles& files) {
     }
     nameBesideTarget(run, run.directoryName, "KRV_LOCK.TMP");
     nameInDirectory(run, run.temporaryName, keptCopyFile);
-    nameInDirectory(run, run.claimName, "KRV_FREE.TMP");
-    nameInDirectory(run, run.markerName, "KRV_HOST.TMP");
-    lineClear(run.ownerName);
-    lineAppend(run.ownerName, run.homeName.chars + directoryPart, run.homeName.length - directoryPart);
 }
 
 void startKeptCopy(DropRun& run, DropFiles& files) {

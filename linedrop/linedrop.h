@@ -24,9 +24,6 @@ struct DropRun {
     // directory take turns in it, and it holds their KRV_COOL.TMP.
     TextLine directoryName;
     TextLine temporaryName;   // KRV_COOL.TMP in it
-    TextLine claimName;       // KRV_FREE.TMP in it: the run that held it stopped
-    TextLine markerName;      // KRV_HOST.TMP in it: a host's run holds it
-    TextLine ownerName;       // the target's name within its directory, as the trailer holds it
     TextLine otherName;       // a name made where it is needed
     TextLine leftoverOwner;   // the name in the trailer of a KRV_COOL.TMP found
     FileLock targetLock;

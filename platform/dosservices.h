@@ -122,23 +122,34 @@ uint16_t dosDelete(const char* name, size_t nameLength);
 // A directory taken for this program alone while it works in it, in one
 // step on every system the programs run on: of two programs taking one
 // name at once, in one DOSBox or in two on one host directory, one only
-// succeeds. dosTakeDirectory makes it, or where it stands, deletes claim
-// in it: a file the program that held it leaves to free it. A host
-// program marks it with marker, and holds a lock of the directory that
-// holds it while it does (the system drops a lock when its process ends,
-// however it ends): so on a host, one that holds the mark is taken over
-// under that lock (its claim deleted too), as the program that marked it
-// was killed; and on DOS, where nothing tells whether that program still
-// runs, one that holds the mark is held. A directory held elsewhere gives
-// dosFileExists; one that cannot be made (a read-only directory, a file
-// under that name) the reason, as a make gives it; on a host
-// dosLockViolation when another program there holds the lock for over a
-// minute. From then on every end of the program but a kill gives the
-// directory back: deletes the mark, removes the directory, and where a
-// file is kept in it, creates claim in it.
-uint16_t dosTakeDirectory(const char* name, size_t nameLength, const char* claim, size_t claimLength,
-                          const char* marker, size_t markerLength);
-// Gives the directory taken back: the mark deleted, the directory removed;
+// succeeds. Its files, named within it:
+struct DosDirectoryFiles {
+    const char* claim;     // a program that held it leaves it to free it
+    const char* hostMark;  // a host program holds it
+    const char* nodeMark;  // a DOS node holds it: the file holds the node's text
+};
+// dosTakeDirectory makes it, or where it stands, deletes the claim in it. A
+// host program marks it with hostMark, and holds a lock of the directory
+// that holds it while it does (the system drops a lock when its process
+// ends, however it ends): so on a host, one that holds the host mark is
+// taken over under that lock (its claim deleted too), as the program that
+// marked it was killed; and on DOS, where nothing tells whether that
+// program still runs, one that holds the host mark is held. On DOS the
+// node mark (node: its text, at most 8 characters) tells what nothing else
+// does: a PC, or a window of a multitasker, runs one program at a time, so
+// a directory whose node mark names this node was held by a program that
+// has ended, and is taken over by deleting the mark. Whoever takes the
+// directory deletes a node mark found in it and, on DOS with a node given,
+// writes its own. A directory held elsewhere gives dosFileExists; one that
+// cannot be made (a read-only directory, a file under that name) the
+// reason, as a make gives it; on a host dosLockViolation when another
+// program there holds the lock for over a minute. From then on every end
+// of the program but a kill gives the directory back: deletes the marks,
+// removes the directory, and where a file is kept in it, creates the
+// claim in it.
+uint16_t dosTakeDirectory(const char* name, size_t nameLength, const DosDirectoryFiles& files, const char* node,
+                          size_t nodeLength);
+// Gives the directory taken back: the marks deleted, the directory removed;
 // one that holds a file gives dosAccessDenied, and stays taken.
 uint16_t dosGiveDirectory();
 

@@ -86,6 +86,18 @@ bool makeName(DosName& out, const char* name, size_t length) {
     return length <= dosNameLimit && copyDosName(out.chars, name, length);
 }
 
+// The file named file in the directory named directory, as makeName makes it.
+bool makeNameIn(DosName& out, const DosName& directory, const char* file) {
+    size_t length = 0;
+    while (directory.chars[length] != '\0') ++length;
+    size_t fileLength = 0;
+    while (file[fileLength] != '\0') ++fileLength;
+    if (length + 1 + fileLength > dosNameLimit) return false;
+    moveBytes(out.chars, directory.chars, length);
+    out.chars[length] = '\\';
+    return copyDosName(out.chars + length + 1, file, fileLength);
+}
+
 uint16_t offsetOf(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
 // Sets of handles, a flag each (a bit each would take a 32-bit shift by a
@@ -160,11 +172,12 @@ struct IncompleteFile {
 };
 IncompleteFile incomplete;
 
-// The directory dosTakeDirectory took, and its claim.
+// The directory dosTakeDirectory took, its claim and its node's mark.
 struct HeldDirectory {
     bool held;
     DosName name;
     DosName claim;
+    DosName nodeMark;
 };
 HeldDirectory heldDirectory;
 
@@ -235,25 +248,66 @@ uint16_t dosDelete(const char* name, size_t nameLength) {
     return callOnName(0x4100, name, nameLength, &ax);
 }
 
-uint16_t dosTakeDirectory(const char* name, size_t nameLength, const char* claim, size_t claimLength,
-                          const char* marker, size_t markerLength) {
+namespace {
+
+const size_t nodeLimit = 8;
+const uint16_t diskFull = 101;  // a write the disk took only in part, as the file layer reports it
+
+// Whether the node mark names node.
+bool markNames(const char* node, size_t nodeLength) {
+    DosRegisters open = {0x3D00, 0, 0, offsetOf(heldDirectory.nodeMark.chars), 0, 0};
+    if (nodeLength == 0 || nodeLength > nodeLimit || callDosChecked(open) != 0) return false;
+    char text[nodeLimit + 1];
+    size_t done;
+    bool same = dosRead(open.ax, text, sizeof text, &done) == 0 && done == nodeLength && sameBytes(text, node, done);
+    (void)dosClose(open.ax);  // a file only read: nothing rests on its close
+    return same;
+}
+
+// The directory's node mark, of node alone: in a directory taken over, one
+// standing there goes first.
+uint16_t writeNodeMark(bool takenOver, const char* node, size_t nodeLength) {
+    if (takenOver) (void)callOnDosName(0x4100, heldDirectory.nodeMark);  // none there, mostly
+    if (nodeLength == 0) return 0;
+    DosRegisters create = {0x5B00, 0, 0, offsetOf(heldDirectory.nodeMark.chars), 0, 0};
+    uint16_t error = callDosChecked(create);
+    if (error != 0) return error;
+    size_t done;
+    error = dosWrite(create.ax, node, nodeLength, &done);
+    uint16_t closed = dosClose(create.ax);
+    if (error == 0 && done < nodeLength) error = diskFull;
+    return error != 0 ? error : closed;
+}
+
+}  // namespace
+
+uint16_t dosTakeDirectory(const char* name, size_t nameLength, const DosDirectoryFiles& files, const char* node,
+                          size_t nodeLength) {
     DosName mark;
-    if (!makeName(heldDirectory.name, name, nameLength) || !makeName(heldDirectory.claim, claim, claimLength) ||
-        !makeName(mark, marker, markerLength)) {
+    if (!makeName(heldDirectory.name, name, nameLength) ||
+        !makeNameIn(heldDirectory.claim, heldDirectory.name, files.claim) ||
+        !makeNameIn(mark, heldDirectory.name, files.hostMark) ||
+        !makeNameIn(heldDirectory.nodeMark, heldDirectory.name, files.nodeMark)) {
         return dosPathNotFound;
     }
     uint16_t error = callOnDosName(0x3900, heldDirectory.name);
     const uint16_t directoryAttribute = 0x10;
     // Where no directory stands, what refused to make it is the answer.
-    if (error != 0 && (attributesOf(heldDirectory.name) & directoryAttribute) != 0) {
-        bool marked = callOnDosName(0x4300, mark) == 0;
-        error = marked || callOnDosName(0x4100, heldDirectory.claim) != 0 ? dosFileExists : 0;
+    // Of two deleters of one file, one only succeeds.
+    const bool standing = error != 0 && (attributesOf(heldDirectory.name) & directoryAttribute) != 0;
+    if (standing) {
+        bool taken = callOnDosName(0x4300, mark) != 0 &&
+                     (callOnDosName(0x4100, heldDirectory.claim) == 0 ||
+                      (markNames(node, nodeLength) && callOnDosName(0x4100, heldDirectory.nodeMark) == 0));
+        error = taken ? 0 : dosFileExists;
     }
     heldDirectory.held = error == 0;
-    return error;
+    // A mark that cannot be made ends the program, which gives the directory back.
+    return error != 0 ? error : writeNodeMark(standing, node, nodeLength);
 }
 
 uint16_t dosGiveDirectory() {
+    (void)callOnDosName(0x4100, heldDirectory.nodeMark);  // none, where no node is given
     uint16_t error = callOnDosName(0x3A00, heldDirectory.name);
     if (error == 0) heldDirectory.held = false;
     return error;

@@ -7,6 +7,8 @@
 
 const size_t platformFileBufferSize = 16384;
 const uint16_t platformWaitsPerMinute = 1092;
+// Whether dosFileStamp tells what a file was: not on DOS (dosservices.h).
+const bool platformStampsFiles = false;
 
 // File positions and sizes, and a seek's distance: DOS seeks by a 32-bit
 // distance and FAT holds no larger file, and arithmetic on 64 bits costs an

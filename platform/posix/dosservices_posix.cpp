@@ -369,7 +369,7 @@ void dosDropIncomplete() {
 namespace {
 volatile sig_atomic_t directoryHeld;
 int directoryLock = -1;   // the directory that holds it, locked
-char heldPaths[3][4096];  // the directory, its mark, the claim
+char heldPaths[4][4096];  // the directory, its mark, the claim, a DOS node's mark
 
 bool keepPath(char* kept, const std::string& path) {
     if (path.size() >= sizeof heldPaths[0]) return false;
@@ -418,15 +418,15 @@ uint16_t takeDirectoryAt(bool locked) {
 
 }  // namespace
 
-uint16_t dosTakeDirectory(const char* name, size_t nameLength, const char* claim, size_t claimLength,
-                          const char* marker, size_t markerLength) {
-    const char* names[3] = {name, marker, claim};
-    const size_t lengths[3] = {nameLength, markerLength, claimLength};
+uint16_t dosTakeDirectory(const char* name, size_t nameLength, const DosDirectoryFiles& files, const char*, size_t) {
+    const std::string directory(name, nameLength);
+    const std::string names[4] = {directory, directory + "\\" + files.hostMark, directory + "\\" + files.claim,
+                                  directory + "\\" + files.nodeMark};
     if (uint16_t injected = injectedError(faultDirectory)) return injected;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         std::string path;
         bool device;
-        uint16_t error = hostPath(names[i], lengths[i], &path, &device);
+        uint16_t error = hostPath(names[i].data(), names[i].size(), &path, &device);
         if (error != 0) return error;
         if (device || !keepPath(heldPaths[i], path)) return dosAccessDenied;
     }
@@ -440,6 +440,7 @@ uint16_t dosTakeDirectory(const char* name, size_t nameLength, const char* claim
         return error;
     }
     directoryHeld = 1;  // from here on, a mark that cannot be made ends the program, which gives it back
+    (void)unlink(heldPaths[3]);  // a DOS node's mark, of a program that has ended: none, mostly
     int mark = open(heldPaths[1], O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (mark < 0 || close(mark) != 0) return dosErrorFromErrno(errno, faultCreate);
     return 0;

@@ -111,7 +111,8 @@ TEST_P(DosImageDrives, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
         {"a full disk in the copy back, then room again",
          [&](Node& n, DosJob& job) {
              n.put("LIST.TXT", lfList);
-             job.dosBox.imageFreeBytes = static_cast<long>(expectedAfterDrop(lfList, "OLD").size()) + 4 * 1024;
+             // Room for KRV_COOL.TMP and the node's mark (PCBNODE is set).
+             job.dosBox.imageFreeBytes = static_cast<long>(expectedAfterDrop(lfList, "OLD").size()) + 6 * 1024;
              job.batch.back() = "D:\\LINEDROP.COM LIST.TXT OLD";
          },
          [&](Node& n) {

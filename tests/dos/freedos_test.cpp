@@ -206,13 +206,15 @@ TEST_P(FreeDos, DeviceErrorsAndFullDisksAskNoOne) {
          // FreeDOS's own number for a full disk under a new directory.
          "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 28, "File: B:\\KRV_LOCK.TMP\r\nRuntime error 028 at 000E:0003.\r\n",
          keptLinesSurvive(list, true)},
-        // The lines grow (each lone CR becomes CR LF): room for KRV_LOCK.TMP
-        // and KRV_COOL.TMP, and not for the copy back.
+        // The lines grow (each lone CR becomes CR LF): room for KRV_LOCK.TMP,
+        // the node's mark (PCBNODE is set) and KRV_COOL.TMP, and not for
+        // the copy back.
         {"a full disk under linedrop's target",
          [&](Node&, FreeDosJob& job) {
              writeFile(job.floppy.directory + "/LIST.TXT", list);
              job.floppy.kind = FreeDosFloppy::disk;
-             job.floppy.freeBytes = static_cast<long>((expectedAfterDrop(list, "OLD").size() + 20 + 511) / 512 * 512 + 1536);
+             job.floppy.freeBytes =
+                 static_cast<long>((expectedAfterDrop(list, "OLD").size() + 20 + 511) / 512 * 512 + 1536 + 512);
          },
          "D:\\LINEDROP.COM B:\\LIST.TXT OLD", 101, "File: B:\\LIST.TXT\r\nRuntime error 101 at 0004:002F.\r\n",
          keptLinesSurvive(list, false)},

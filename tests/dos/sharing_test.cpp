@@ -89,6 +89,61 @@ TEST_P(DosSharing, TheLockPathUnderAShareStandIn) {
     }
 }
 
+// A node takes over what a cut-off run of its own left in KRV_LOCK.TMP:
+// its KRV_NODE.TMP names the node (PCBNODE), and a node runs one program
+// at a time. The run finishes the cut copy back and does its own work.
+// Another node's mark, a host's mark beside it, or no PCBNODE leave the
+// run stopping beside it, every file as it was.
+TEST_P(DosSharing, ANodeTakesOverWhatItsOwnCutRunLeft) {
+    const std::string keptCopy = temporaryFor("a\r\nb\r\n", "LIST.TXT");
+    const std::string held = heldDirectoryLine + report(80, linedropStep::refuseAHeldDirectory, workDirectory);
+    struct Row {
+        const char* name;
+        const char* mark;  // KRV_NODE.TMP's text
+        bool hostMark;
+        const char* node;  // PCBNODE
+        bool taken;
+    } rows[] = {
+        {"this node's cut-off run", "1", false, "1", true},
+        {"a node of several digits", "12", false, "12", true},
+        {"another node's run", "2", false, "1", false},
+        {"a node whose number is part of the mark's", "12", false, "1", false},
+        {"no PCBNODE", "1", false, "", false},
+        {"this node's mark beside a host's", "1", true, "1", false},
+    };
+    std::vector<Node> nodes(std::size(rows));
+    std::vector<DosJob> jobs;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Node& node = nodes[i];
+        node.put("LIST.TXT", "a\r\n");  // a first part of the kept lines: the cut came in the copy back
+        mkdir(node.path(workDirectory).c_str(), 0755);
+        node.put(temporaryName, keptCopy);
+        node.put(nodeMarkName, rows[i].mark);
+        if (rows[i].hostMark) node.put(hostMarkName, "");
+        std::vector<std::string> batch;
+        if (*rows[i].node != '\0') batch.push_back(std::string("set PCBNODE=") + rows[i].node);
+        for (const auto& line : dosCommand("D:\\LINEDROP.COM LIST.TXT x")) batch.push_back(line);
+        jobs.push_back({node.dir.path, batch});
+    }
+    ASSERT_TRUE(run(jobs));
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const Node& node = nodes[i];
+        DosOutcome outcome = outcomeIn(node.dir.path);
+        if (rows[i].taken) {
+            EXPECT_EQ(outcome.exitCode, 0) << outcome.out;
+            EXPECT_EQ(node.get("LIST.TXT"), "a\r\nb\r\n");
+            EXPECT_FALSE(fileExists(node.path(workDirectory)));
+        } else {
+            EXPECT_EQ(outcome.exitCode, 80);
+            EXPECT_EQ(outcome.out, held);
+            EXPECT_EQ(node.get("LIST.TXT"), "a\r\n");
+            EXPECT_EQ(node.get(temporaryName), keptCopy);
+            EXPECT_EQ(node.get(nodeMarkName), rows[i].mark);
+        }
+    }
+}
+
 // Two DOSBox instances, two nodes of a board, run linedrop in one shared
 // directory on different files, over and over: each run ends with 0 and
 // its file rewritten, or stops with a report (KRV_LOCK.TMP held by the

@@ -3,7 +3,10 @@
 
 Two runs work in one directory, on one target or on two, each a host run
 (the Linux build: flock of the directory, KRV_HOST.TMP) or a DOS run (no
-locks at all: DOSBox, or DOS without SHARE). Each step below is one call
+locks at all: DOSBox, or DOS without SHARE) of a node of its own, which
+marks the directory it holds with KRV_NODE.TMP naming its node: a node
+runs one program at a time, so a later run of that node takes over a
+directory its mark names. Each step below is one call
 that the system makes in one step (mkdir, unlink, create, a write);
 between any two steps the other run may take any number of its own, and
 either run may be killed (a kill -9, a power cut of a file system that
@@ -40,18 +43,19 @@ def dropped(target, drops):
 
 # The shared state: the directory's files, and which run holds the flock of
 # the directory (host runs only).
-Files = collections.namedtuple("Files", "lock free host kept texts flock")
+Files = collections.namedtuple("Files", "lock free host kept texts flock node")
 # KRV_COOL.TMP: whose it is, the lines written so far, and committed (the
 # Ctrl-Z, the name and CR LF written: the kept lines are complete).
 Kept = collections.namedtuple("Kept", "owner lines committed")
 # A run: its kind, target, drop text, where it stands (pc), what it read,
 # whether its KRV_COOL.TMP is still marked incomplete, whether it made
-# KRV_HOST.TMP, and how it ended (None while it runs).
-Run = collections.namedtuple("Run", "kind target drop pc kept incomplete marked end")
+# KRV_HOST.TMP, how it ended (None while it runs), its node (DOS runs) and
+# whether it made KRV_NODE.TMP.
+Run = collections.namedtuple("Run", "kind target drop pc kept incomplete marked end node noded")
 
 OWNING = {"settle", "finishEmpty", "finishHalf", "finishRest", "finishDelete", "settleDelete", "read", "create",
-          "write1", "write2", "commit", "empty", "copy1", "copy2", "delete", "give1", "give2", "take4",
-          "hook0", "hook1", "hook2", "hook3"}
+          "write1", "write2", "commit", "empty", "copy1", "copy2", "delete", "give1", "give1n", "give2", "take4",
+          "take4n", "take5", "take6", "hook0", "hook1", "hook1n", "hook2", "hook3"}
 
 
 class Protocol:
@@ -63,22 +67,35 @@ class Protocol:
             if files.flock is not None and files.flock != i:
                 return [("wait", files, run)]  # (past a minute: exit 33, as a kill here)
             return [("go", files._replace(flock=i), run._replace(pc="take2"))]
+        taken = "take4n" if run.kind == "host" else "take5"
         if run.pc == "take2":  # mkdir: one step on every system
             if not files.lock:
-                return [("go", files._replace(lock=True), run._replace(pc="take4" if run.kind == "host" else "settle"))]
+                return [("go", files._replace(lock=True), run._replace(pc=taken))]
             return [("go", files, run._replace(pc="take3a"))]
         if run.pc == "take3a":  # the mark: a host run holds it, or held it and was killed
             if files.host and run.kind == "host":  # ended: the flock is this run's; a claim there goes too
-                return [("go", files._replace(free=False), run._replace(pc="take4"))]
+                return [("go", files._replace(free=False), run._replace(pc="take4n"))]
             if files.host:  # nothing on DOS tells
                 return [("end", files, run._replace(end=80))]
             return [("go", files, run._replace(pc="take3b"))]
         if run.pc == "take3b":  # the claim, deleted: one deleter only succeeds
             if files.free:
-                return [("go", files._replace(free=False), run._replace(pc="take4" if run.kind == "host" else "settle"))]
+                return [("go", files._replace(free=False), run._replace(pc=taken))]
+            if run.kind == "dos":
+                return [("go", files, run._replace(pc="take3c"))]
             return [("end", files, run._replace(end=80))]
+        if run.pc == "take3c":  # DOS: this node's mark, read, then deleted: its run has ended
+            if files.node is not None and files.node == run.node:
+                return [("go", files._replace(node=None), run._replace(pc="take5"))]
+            return [("end", files, run._replace(end=80))]
+        if run.pc == "take4n":  # host: a DOS node's mark found there goes
+            return [("go", files._replace(node=None), run._replace(pc="take4"))]
         if run.pc == "take4":  # host: the mark
             return [("go", files._replace(host=True), run._replace(pc="settle", marked=True))]
+        if run.pc == "take5":  # DOS: a node's mark found there goes
+            return [("go", files._replace(node=None), run._replace(pc="take6"))]
+        if run.pc == "take6":  # DOS: this node's mark
+            return [("go", files._replace(node=run.node), run._replace(pc="settle", noded=True))]
         raise AssertionError(run.pc)
 
     def hook(self, files, run):
@@ -87,9 +104,11 @@ class Protocol:
             kept = files.kept if not run.incomplete else None
             return files._replace(kept=kept), run._replace(pc="hook1", incomplete=False)
         if run.pc == "hook1":
-            return (files._replace(host=False) if run.marked else files), run._replace(pc="hook2", marked=False)
+            return (files._replace(host=False) if run.marked else files), run._replace(pc="hook1n", marked=False)
+        if run.pc == "hook1n":
+            return (files._replace(node=None) if run.noded else files), run._replace(pc="hook2", noded=False)
         if run.pc == "hook2":
-            if files.kept is None and not files.free and not files.host:
+            if files.kept is None and not files.free and not files.host and files.node is None:
                 return files._replace(lock=False), run._replace(pc="ended")
             return files, run._replace(pc="hook3")
         if run.pc == "hook3":
@@ -147,11 +166,13 @@ def steps(protocol, files, i, run):
         following = {"empty": "copy1", "copy1": "copy2", "copy2": "delete"}[pc]
         return [("go", files._replace(texts=frozenset_dict(texts)), run._replace(pc=following))]
     if pc == "delete":
-        return [("go", files._replace(kept=None), run._replace(pc="give1" if run.marked else "give2"))]
+        return [("go", files._replace(kept=None), run._replace(pc="give1"))]
     if pc == "give1":
-        return [("go", files._replace(host=False), run._replace(pc="give2", marked=False))]
+        return [("go", files._replace(host=False) if run.marked else files, run._replace(pc="give1n", marked=False))]
+    if pc == "give1n":
+        return [("go", files._replace(node=None) if run.noded else files, run._replace(pc="give2", noded=False))]
     if pc == "give2":  # rmdir: only an empty directory
-        if files.kept is None and not files.free and not files.host:
+        if files.kept is None and not files.free and not files.host and files.node is None:
             return [("end", files._replace(lock=False), run._replace(end=0))]
         return [("go", files, run._replace(pc="hook0", end=5))]
     raise AssertionError(pc)
@@ -231,27 +252,38 @@ def exit_zero_fault(state, previous, drops_of):
 
 
 def rerun_all(protocol, files, configuration, drops_of):
-    """The sysop's freeing, then the batch's run on each target, in turn,
-    nobody else running: each must end with 0, or with 80 beside a kept copy
-    that the promise still holds."""
-    finals = []
-    if files.lock and not files.free:
+    """The batch's run on each target, in turn, nobody else running (a DOS
+    run on the node of the run before it); where one stops beside a
+    KRV_LOCK.TMP that nothing freed, the sysop frees it and the batch runs
+    again. Each must end with 0, or with 80 beside a kept copy that the
+    promise still holds."""
+    for rounds in range(2):
+        ends = []
+        for node, (kind, target, drop) in enumerate(configuration, 1):
+            run = start_run(kind, target, drop, node)
+            state = State(files._replace(flock=None), (run,))
+            while state.runs[0].pc != "ended":
+                options = [s for e, s in successors(protocol, state) if e[0] == "step"]
+                assert len(options) == 1, "a rerun has no single way on"
+                previous, state = state, options[0]
+                broken = check(state, drops_of) or exit_zero_fault(state, previous, drops_of)
+                if broken:
+                    return broken, state
+            files = state.files
+            ends.append(state.runs[0].end)
+        if not (files.lock and not files.free and 80 in ends):
+            break
         files = files._replace(free=True)
-    for kind, target, drop in configuration:
-        run = Run(kind, target, drop, "take1" if kind == "host" else "take2", None, False, False, None)
-        state = State(files._replace(flock=None), (run,))
-        while state.runs[0].pc != "ended":
-            options = [s for e, s in successors(protocol, state) if e[0] == "step"]
-            assert len(options) == 1, "a rerun has no single way on"
-            previous, state = state, options[0]
-            broken = check(state, drops_of) or exit_zero_fault(state, previous, drops_of)
-            if broken:
-                return broken, state
-        files = state.files
-        if state.runs[0].end not in (0, 80):
-            return "the rerun ended with %r" % (state.runs[0].end,), state
-        finals.append(state.runs[0].end)
+    for end in ends:
+        if end not in (0, 80):
+            return "the rerun ended with %r" % (end,), state
     return None, State(files, ())
+
+
+def start_run(kind, target, drop, node):
+    """A run before its first step; a DOS run is of node node, as is its rerun."""
+    return Run(kind, target, drop, "take1" if kind == "host" else "take2", None, False, False, None,
+               node if kind == "dos" else None, False)
 
 
 def explore(protocol, configuration, safety_only=False):
@@ -260,9 +292,8 @@ def explore(protocol, configuration, safety_only=False):
         drops_of[target] += (drop,)
     for target in ORIGINAL:
         drops_of[target] += ()
-    files = Files(False, False, False, None, frozenset_dict(ORIGINAL), None)
-    runs = tuple(Run(kind, target, drop, "take1" if kind == "host" else "take2", None, False, False, None)
-                 for kind, target, drop in configuration)
+    files = Files(False, False, False, None, frozenset_dict(ORIGINAL), None, None)
+    runs = tuple(start_run(kind, target, drop, node) for node, (kind, target, drop) in enumerate(configuration, 1))
     start = State(files, runs)
     seen = {start: None}
     queue = collections.deque([start])
@@ -351,7 +382,17 @@ class DosIgnoringTheMark(Protocol):
         return Protocol.take(self, files, i, run)
 
 
-MUTANTS = [WithoutTheDirectory, AdoptingWithoutTheMark, KeptCopyDroppedAfterItsCommit, DosIgnoringTheMark]
+class AnyNodesMark(Protocol):
+    """A DOS run that takes over a KRV_LOCK.TMP whatever node its mark names."""
+
+    def take(self, files, i, run):
+        if run.pc == "take3c" and files.node is not None:
+            return [("go", files._replace(node=None), run._replace(pc="take5"))]
+        return Protocol.take(self, files, i, run)
+
+
+MUTANTS = [WithoutTheDirectory, AdoptingWithoutTheMark, KeptCopyDroppedAfterItsCommit, DosIgnoringTheMark,
+           AnyNodesMark]
 
 
 def main():

@@ -25,6 +25,7 @@ const std::string temporaryName = "KRV_LOCK.TMP/KRV_COOL.TMP";
 const std::string temporaryDosName = "KRV_LOCK.TMP\\KRV_COOL.TMP";
 const std::string claimName = "KRV_LOCK.TMP/KRV_FREE.TMP";  // a run that stopped left it free
 const std::string hostMarkName = "KRV_LOCK.TMP/KRV_HOST.TMP";  // a host's run held it
+const std::string nodeMarkName = "KRV_LOCK.TMP/KRV_NODE.TMP";  // a DOS node's run held it: its PCBNODE
 // The line before the report of a run that finds KRV_LOCK.TMP held, and
 // what a sysop types to free it when no run holds it (a batch line).
 const std::string heldDirectoryLine = "KRV_LOCK.TMP: another LINEDROP runs in it, or one was cut off there\r\n";
@@ -326,6 +327,13 @@ inline std::vector<DropRow> dropRows() {
          "", stopped(temporaryFor("a\r\nb\r\nx\r\nc\r\n", "LIST.TXT"))},
         {"KRV_COOL.TMP left over an emptied target", {"LIST.TXT", "x"}, "", {{"LIST.TXT", "a\r\n"}}, 0, "",
          stopped(temporaryFor("a\r\n", "LIST.TXT"))},
+        // Whoever takes KRV_LOCK.TMP deletes a node's mark that stands
+        // there: its node's run has ended, or another would hold it.
+        {"KRV_LOCK.TMP freed beside a node's mark", {"LIST.TXT", "x"}, "a\r\nb", {{"LIST.TXT", "a\r\nb\r\nc\r\n"}}, 0, "",
+         [](const std::string& directory) {
+             leaveAStoppedRun(directory, temporaryFor("a\r\nb\r\nx\r\nc\r\n", "LIST.TXT"));
+             writeFile(directory + "/" + nodeMarkName, "2");
+         }},
         {"another file's KRV_COOL.TMP", {"LIST.TXT", "x"}, "a\r\n",
          {{"LIST.TXT", "a\r\n"}, {temporaryName, anotherFiles}, {claimName, ""}}, 80,
          "KRV_COOL.TMP holds the kept lines of B.TXT\r\n" + report(80, linedropStep::refuseALeftover, temporaryDosName),

@@ -102,6 +102,27 @@ function namesIn(tree, prefix, names) {
     return names;
 }
 
+// The directories of the tree, each as "C/NAME/".
+function directoriesIn(tree, prefix, names) {
+    for (const node of tree.nodes || []) {
+        if (!node.nodes) continue;
+        names.push(prefix + node.name + "/");
+        directoriesIn(node, prefix + node.name + "/", names);
+    }
+    return names;
+}
+
+// The host directories below root, the deepest first, each as "C/NAME/".
+function hostDirectoriesBelow(root, prefix) {
+    const found = [];
+    for (const entry of fs.readdirSync(root, { withFileTypes: true })) {
+        if (!entry.isDirectory()) continue;
+        found.push(...hostDirectoriesBelow(path.join(root, entry.name), prefix + entry.name + "/"));
+        found.push(prefix + entry.name + "/");
+    }
+    return found;
+}
+
 const config = [
     "[sdl]", "output=surface", "[dosbox]", "machine=svga_s3", "memsize=16",
     "[cpu]", "core=normal", "cputype=" + cputype, "cycles=" + (process.env.DOSBOXX_CYCLES || "fixed 20000"),
@@ -148,6 +169,11 @@ const config = [
         const local = path.join(jobDirectory, name.slice(2));
         fs.mkdirSync(path.dirname(local), { recursive: true });
         fs.writeFileSync(local, await ci.fsReadFile(name));
+    }
+    // And the directories DOS removed (an empty one that stands is DOS's too).
+    const directories = directoriesIn(await ci.fsTree(), "", []);
+    for (const directory of hostDirectoriesBelow(jobDirectory, "C/")) {
+        if (!directories.includes(directory)) fs.rmdirSync(path.join(jobDirectory, directory.slice(2)));
     }
     process.exit(done ? 0 : 1);
 })().catch((error) => {
