@@ -150,6 +150,17 @@ void textOpenRead(TextFile& file, const TextLine& name) {
     startFile(file, handle, textReading, name);
 }
 
+bool textOpenReadIfPresent(TextFile& file, const TextLine& name) {
+    DosHandle handle = dosStandardInput;
+    if (name.length != 0) {
+        uint16_t error = dosOpen(name.chars, name.length, dosReadOnly, &handle);
+        if (error == dosFileNotFound) return false;
+        checkIo(operationOpen, error, &name);
+    }
+    startFile(file, handle, textReading, name);
+    return true;
+}
+
 FileOffset textReadPosition(const TextFile& file) { return file.windowAt + file.start; }
 
 void textSeekRead(TextFile& file, FileOffset position) {

@@ -48,6 +48,9 @@ struct TextFile {
 void textSetClosed(TextFile& file);
 // Opens an existing file for reading, with read-only access.
 void textOpenRead(TextFile& file, const TextLine& name);
+// The same, where there is such a file: false, with nothing opened and
+// nothing counted, where there is none (error 2).
+bool textOpenReadIfPresent(TextFile& file, const TextLine& name);
 // Where in the file the window starts, and reading again from there.
 FileOffset textReadPosition(const TextFile& file);
 void textSeekRead(TextFile& file, FileOffset position);

@@ -315,6 +315,23 @@ void makeKeptCopyNames(DropRun& run, DropFiles& files) {
     nameInDirectory(run, run.temporaryName, keptCopyFile);
 }
 
+bool remakeAGoneTarget(DropRun& run, DropFiles& files) {
+    // Only a glance: the run that takes KRV_LOCK.TMP next decides. An
+    // image drive's emptying deletes and creates the target, and a cut
+    // between the two, or a power cut's lost entry, leaves it gone.
+    if (!isFilePresent(run.temporaryName)) return false;
+    Trailer trailer = readTrailer(run, run.temporaryName);
+    nameBesideTarget(run, run.otherName, "");
+    lineAppendLine(run.otherName, run.leftoverOwner);
+    if (trailer.kind != committedTrailer ||
+        !dosSameFile(run.otherName.chars, run.otherName.length, run.targetName.chars, run.targetName.length)) {
+        return false;
+    }
+    // Made only where none is yet: a live run's copy back makes its own.
+    if (textCreateIfAbsent(files.target, run.targetName)) textClose(files.target);
+    return true;
+}
+
 void startKeptCopy(DropRun& run, DropFiles& files) {
     refuseAnOlderLeftover(run, files, false);
     if (directoryPartLength(run.homeName) > 0) refuseAnOlderLeftover(run, files, true);

@@ -31,9 +31,13 @@ PLATFORM_UNCLEARED DropFiles files;
 }
 
 // Opens the target for reading, refusing a device (DOSBox's NUL reads
-// zeros without end).
+// zeros without end). A target that is not there is made again where a
+// cut-off run left its kept lines, or the run stops as its open does.
 void openTarget() {
-    textOpenRead(files.target, run.targetName);
+    if (!textOpenReadIfPresent(files.target, run.targetName)) {
+        if (!remakeAGoneTarget(run, files)) checkIo(operationOpen, dosFileNotFound, &run.targetName);
+        textOpenRead(files.target, run.targetName);
+    }
     if (textIsDevice(files.target)) fatalIoError(operationDevice, dosAccessDenied, &run.targetName);
 }
 

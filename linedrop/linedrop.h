@@ -41,6 +41,10 @@ void filterPass(TextFile& target, TextFile& temporary, const TextLine& dropText)
 // of several names (hard links) or names too long (over 54 characters
 // before the target's).
 void makeKeptCopyNames(DropRun& run, DropFiles& files);
+// For a target that is not there: where KRV_LOCK.TMP beside it holds its
+// committed kept lines, makes it again, empty, for the run to finish the
+// copy back as after a power cut; false where nothing tells of it.
+bool remakeAGoneTarget(DropRun& run, DropFiles& files);
 // Before the pass, the target open for reading: no KRV_COOL.TMP of an
 // older release in the way, KRV_LOCK.TMP this run's, the target's lock
 // taken, what a run before left in it finished or refused, and

@@ -327,6 +327,27 @@ inline std::vector<DropRow> dropRows() {
          "", stopped(temporaryFor("a\r\nb\r\nx\r\nc\r\n", "LIST.TXT"))},
         {"KRV_COOL.TMP left over an emptied target", {"LIST.TXT", "x"}, "", {{"LIST.TXT", "a\r\n"}}, 0, "",
          stopped(temporaryFor("a\r\n", "LIST.TXT"))},
+        // A target gone from its directory (a cut between the delete and
+        // the create of an image drive's emptying) is made again from its
+        // committed kept lines; with none of its own, it is not there.
+        {"a target gone, its kept lines committed", {"LIST.TXT", "x"}, "", {{"LIST.TXT", "a\r\nc\r\n"}}, 0, "",
+         [](const std::string& directory) {
+             std::remove((directory + "/LIST.TXT").c_str());
+             leaveAStoppedRun(directory, temporaryFor("a\r\nx\r\nc\r\n", "LIST.TXT"));
+         }},
+        {"a target gone, another file's kept lines", {"LIST.TXT", "x"}, "",
+         {{temporaryName, anotherFiles}, {claimName, ""}}, 2, report(2, linedropStep::openAGoneTarget, "LIST.TXT"),
+         [&](const std::string& directory) {
+             std::remove((directory + "/LIST.TXT").c_str());
+             leaveAStoppedRun(directory, anotherFiles);
+         }},
+        {"a target gone, its kept lines not committed", {"LIST.TXT", "x"}, "",
+         {{temporaryName, temporaryFor("a\r\n", "LIST.TXT", false)}, {claimName, ""}}, 2,
+         report(2, linedropStep::openAGoneTarget, "LIST.TXT"),
+         [](const std::string& directory) {
+             std::remove((directory + "/LIST.TXT").c_str());
+             leaveAStoppedRun(directory, temporaryFor("a\r\n", "LIST.TXT", false));
+         }},
         // Whoever takes KRV_LOCK.TMP deletes a node's mark that stands
         // there: its node's run has ended, or another would hold it.
         {"KRV_LOCK.TMP freed beside a node's mark", {"LIST.TXT", "x"}, "a\r\nb", {{"LIST.TXT", "a\r\nb\r\nc\r\n"}}, 0, "",

@@ -79,6 +79,7 @@ namespace linedropStep {
 const Step refuseAFileOfSeveralNames = {operationOpen, 0x02};  // after the line that says so, before any file
 const Step refuseALongDirectory = {operationDirectory, 0x02};  // after the line that says so, before any file
 const Step openTarget = {operationOpen, 0x01};
+const Step openAGoneTarget = {operationOpen, 0x08};  // after a look at a KRV_COOL.TMP beside it
 const Step testTargetForADevice = {operationDevice, 0x02};
 const Step refuseATemporaryName = {operationCreate, 0x02};  // a target named as older releases' KRV_COOL.TMP
 const Step lookForAnOlderLeftover = {operationOpen, 0x03};  // KRV_COOL.TMP in the current directory
