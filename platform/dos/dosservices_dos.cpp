@@ -144,10 +144,26 @@ uint16_t callOnName(uint16_t function, const char* name, size_t length, DosHandl
     return error;
 }
 
+// Files created on a drive with no free cluster: their first write is the
+// disk full at once. DOSBox's disk-image drives write a new file's first
+// bytes into the root directory when no cluster is free, over other
+// entries, and report them written; DOS writes nothing.
+HandleSet createdOnAFullDrive;
+
+bool driveIsFull(DosHandle handle) {
+    DosRegisters ioctl = {0x4400, handle, 0, 0, 0, 0};
+    if (callDosChecked(ioctl) != 0 || (ioctl.dx & 0x80) != 0) return false;  // a device has no clusters
+    DosRegisters space = {0x3600, 0, 0, static_cast<uint16_t>((ioctl.dx & 0x3F) + 1), 0, 0};
+    (void)callDos(space);  // AX FFFFh: no such drive; BX: the free clusters
+    return space.ax != 0xFFFF && space.bx == 0;
+}
+
 uint16_t openOnName(uint16_t function, const char* name, size_t length, DosHandle* handle, uint16_t cx = 0) {
     uint16_t error = callOnName(function, name, length, handle, cx);
-    if (error == 0) addHandle(ownHandles, *handle);
-    return error;
+    if (error != 0) return error;
+    addHandle(ownHandles, *handle);
+    if (function != 0x3D00 && function != 0x3D02 && driveIsFull(*handle)) addHandle(createdOnAFullDrive, *handle);
+    return 0;
 }
 
 // The locked byte: far beyond the end of any text file, and below 2 GiB,
@@ -327,6 +343,7 @@ uint16_t dosRead(DosHandle handle, void* buffer, size_t count, size_t* done) {
 
 uint16_t dosWrite(DosHandle handle, const void* buffer, size_t count, size_t* done) {
     *done = 0;  // a count of 0 writes nothing: DOS would cut the file here
+    if (handle < handleLimit && createdOnAFullDrive.holds[handle]) return 0;
     const char* bytes = static_cast<const char*>(buffer);
     while (*done < count) {
         size_t piece = count - *done < largestTransfer ? count - *done : largestTransfer;
@@ -344,6 +361,14 @@ uint16_t dosWrite(DosHandle handle, const void* buffer, size_t count, size_t* do
 #ifdef __MSP430__
 // The 8086's loop in assembly; the 386 build takes platform/filecopy.cpp.
 uint16_t dosCopy(DosHandle source, DosHandle destination, char* buffer, size_t count, DosCopyOutcome* outcome) {
+    if (destination < handleLimit && createdOnAFullDrive.holds[destination]) {
+        // The first read, then its write, which the full drive takes none of.
+        size_t got;
+        *outcome = {1, false, false};
+        uint16_t error = dosRead(source, buffer, count, &got);
+        if (error == 0 && got != 0) *outcome = {2, true, true};
+        return error;
+    }
     DosCopyLoop loop = {source, destination, offsetOf(buffer), static_cast<uint16_t>(count), outcome, 0};
     bool carry = copyByDos(loop);
     return dosResult(carry, loop.ax);
@@ -367,6 +392,7 @@ uint16_t dosTruncate(DosHandle handle) {
 uint16_t dosClose(DosHandle handle) {
     DosRegisters r = {0x3E00, handle, 0, 0, 0, 0};
     removeHandle(ownHandles, handle);  // DOS frees the handle also when the close fails
+    removeHandle(createdOnAFullDrive, handle);
     removeHandle(readingHandles, handle);
     return callDosChecked(r);
 }

@@ -66,6 +66,22 @@ TEST_P(DosImageDrives, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
              EXPECT_FALSE(n.has("PCB/RESCUE.LOG"));
              EXPECT_TRUE(bytesAgree(n.get("UP/A.ZIP"), partialBytes(70000)));
          }},
+        // A new record file on a full disk: DOSBox's image drives would
+        // write its record into the root directory and call it written.
+        {"a full disk under a new record file",
+         [&](Node& n, DosJob& job) {
+             n.configure("C:\\UP\\", "C:\\PCB\\RESCUE.LOG", "E:\\");
+             n.log({n.broken("A.ZIP", 900)});
+             job.dosBox.imageFreeBytes = 0;
+             job.batch.insert(job.batch.end() - 1, "echo HANDOFF 1> E:\\CONFKRV.1");
+         },
+         [&](Node& n) {
+             DosOutcome outcome = outcomeIn(n.dir.path);
+             EXPECT_EQ(outcome.exitCode, 101);
+             EXPECT_TRUE(startsWith(outcome.out, reportStart(101, operationWrite, "C:\\PCB\\RESCUE.LOG"))) << outcome.out;
+             EXPECT_EQ(n.has("PCB/RESCUE.LOG") ? n.get("PCB/RESCUE.LOG") : "", "");
+             EXPECT_TRUE(bytesAgree(n.get("UP/A.ZIP"), partialBytes(900)));
+         }},
         {"a full disk under a record, then room for the next",
          [&](Node& n, DosJob& job) {
              // No copy: the record is the only write. The hand-off file,
