@@ -1,11 +1,6 @@
 #include "fatal.h"
 
 #include "../platform/dosservices.h"
-// The one place the fatal path reaches back up into the file layer that
-// calls it: what standard output still holds must go out before the report
-// (or, at a normal stop, be written with its checks), and only textfile
-// knows that buffer.
-#include "textfile.h"
 
 namespace {
 
@@ -20,13 +15,23 @@ void putText(const char* text) {
     while (*text != '\0') dosRawPutChar(*text++);
 }
 
+void putShown(const TextLine& line) {
+    for (uint8_t i = 0; i < line.length; ++i) dosRawPutChar(showableChar(line.chars[i]));
+}
+
 __attribute__((noinline)) void putFileLine(const TextLine& file) {
     putText("File: ");
-    for (uint8_t i = 0; i < file.length; ++i) dosRawPutChar(showableChar(file.chars[i]));
+    putShown(file);
     putText("\r\n");
 }
 
 }  // namespace
+
+void sayLine(const char* text, const TextLine* more) {
+    for (; *text != '\0'; ++text) dosRawPutChar(showableChar(*text));
+    if (more != nullptr) putShown(*more);
+    putText("\r\n");
+}
 
 void checkIo(FileOperation operation, uint16_t error, const TextLine* file) {
     ++fileOperationCount;
@@ -48,7 +53,6 @@ void fatalIoError(FileOperation operation, uint16_t error, const TextLine* file)
     // room (DOSBox's image drives write a new file's text into the
     // directory when there is none).
     dosDropIncomplete();
-    textAbandonStandardOutput();
     if (file != nullptr) putFileLine(*file);
     putText("Runtime error ");
     dosRawPutChar(static_cast<char>('0' + error / 100 % 10));
@@ -64,6 +68,5 @@ void fatalIoError(FileOperation operation, uint16_t error, const TextLine* file)
 
 void stopProgram(uint8_t exitCode) {
     dosActOnBreak();
-    textFinishStandardOutput();
     dosExit(exitCode);
 }

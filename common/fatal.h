@@ -52,5 +52,10 @@ void checkIoCalls(FileOperation operation, uint16_t error, uint16_t calls, const
 // Writes the fatal I/O error report and ends the program.
 [[noreturn]] void fatalIoError(FileOperation operation, uint16_t error, const TextLine* file);
 
-// Writes pending standard output and ends the program with exitCode.
+// Writes text, then more (or nothing), as a line on standard output, each
+// control character shown as '?': a line a program says before its report
+// or its stop, on the report's own way out. It counts no file operation.
+void sayLine(const char* text, const TextLine* more);
+
+// Ends the program with exitCode.
 [[noreturn]] void stopProgram(uint8_t exitCode);

@@ -14,9 +14,6 @@ __attribute__((noinline)) void checkOn(const TextFile& file, FileOperation opera
 
 const char ctrlZ = 26;
 
-// The text file now open on standard output, written out when the program stops.
-TextFile* standardOutputFile;
-
 // One copy for every open (the 8086 image has little room to spare).
 __attribute__((noinline)) void startFile(TextFile& file, DosHandle handle, TextMode mode, const TextLine& name) {
     file.handle = handle;
@@ -39,7 +36,6 @@ __attribute__((noinline)) void startFile(TextFile& file, DosHandle handle, TextM
 void startWriting(TextFile& file, const TextLine& name, DosHandle handle) {
     startFile(file, handle, textWriting, name);
     checkOn(file, operationDevice, dosIsDevice(handle, &file.isDevice));
-    if (file.standardHandle) standardOutputFile = &file;
 }
 
 // Moves the file position to position from the start, and gives where it
@@ -242,10 +238,7 @@ void textClose(TextFile& file) {
         file.locked = false;
         lockGive(file.handle, name);
     }
-    if (file.standardHandle) {
-        if (standardOutputFile == &file) standardOutputFile = nullptr;
-        return;
-    }
+    if (file.standardHandle) return;
     checkIo(operationClose, dosClose(file.handle), name);
 }
 
@@ -366,15 +359,3 @@ void textReadFromStart(TextFile& file, FileOffset length) {
 
 void textDelete(const TextLine& name) { checkIo(operationDelete, dosDelete(name.chars, name.length), &name); }
 
-void textFinishStandardOutput() {
-    if (standardOutputFile != nullptr) textFlush(*standardOutputFile);
-}
-
-void textAbandonStandardOutput() {
-    TextFile* file = standardOutputFile;
-    standardOutputFile = nullptr;
-    if (file == nullptr || file->end == 0) return;
-    size_t done;
-    dosWrite(file->handle, file->buffer, file->end, &done);  // the report follows whatever happens
-    file->end = 0;
-}

@@ -140,8 +140,3 @@ FileOffset textWritten(const TextFile& file);
 
 // Deletes a file by name.
 void textDelete(const TextLine& name);
-
-// For the program's end: write what standard output has pending (normal
-// stop), or hand it out once without checking (the fatal report).
-void textFinishStandardOutput();
-void textAbandonStandardOutput();

@@ -159,8 +159,8 @@ Trailer readTrailer(DropRun& run, const TextLine& name) {
 
 // Stops with error 80 (file exists) over the file named, every file as it
 // is, first saying whose kept lines it holds when its trailer names a file.
-[[noreturn]] void refuseTheLeftover(const DropRun& run, DropFiles& files, const TextLine& name, bool namesItsFile) {
-    if (namesItsFile) sayLine(files.temporary, "KRV_COOL.TMP holds the kept lines of ", &run.leftoverOwner);
+[[noreturn]] void refuseTheLeftover(const DropRun& run, const TextLine& name, bool namesItsFile) {
+    if (namesItsFile) sayLine("KRV_COOL.TMP holds the kept lines of ", &run.leftoverOwner);
     fatalIoError(operationCreate, dosFileExists, &name);
 }
 
@@ -168,7 +168,7 @@ Trailer readTrailer(DropRun& run, const TextLine& name) {
 // or beside the target: a target of that name would be taken for one, and
 // one that stands may be the only copy of a target that tells nothing of
 // it, or anyone's file (an upload): the run stops and changes nothing.
-void refuseAnOlderLeftover(DropRun& run, DropFiles& files, bool besideTarget) {
+void refuseAnOlderLeftover(DropRun& run, bool besideTarget) {
     if (besideTarget) {
         nameBesideTarget(run, run.otherName, keptCopyFile);
     } else {
@@ -178,7 +178,7 @@ void refuseAnOlderLeftover(DropRun& run, DropFiles& files, bool besideTarget) {
         fatalIoError(operationCreate, dosAccessDenied, &run.targetName);
     }
     Trailer trailer = readTrailer(run, run.otherName);
-    if (trailer.present) refuseTheLeftover(run, files, run.otherName, trailer.kind != noTrailer);
+    if (trailer.present) refuseTheLeftover(run, run.otherName, trailer.kind != noTrailer);
 }
 
 // This node's number, PCBNODE: the node's start batch sets it, and the
@@ -192,7 +192,7 @@ void findNode(TextLine& node) {
 }
 
 // Makes KRV_LOCK.TMP this run's, or stops (see the top of this file).
-void takeDirectory(DropRun& run, DropFiles& files) {
+void takeDirectory(DropRun& run) {
     TextLine node;
     findNode(node);
     // KRV_FREE.TMP: the run that held it stopped; KRV_HOST.TMP: a host's run
@@ -201,7 +201,7 @@ void takeDirectory(DropRun& run, DropFiles& files) {
     uint16_t error =
         dosTakeDirectory(run.directoryName.chars, run.directoryName.length, inDirectory, node.chars, node.length);
     if (error == dosFileExists) {
-        sayLine(files.temporary, "KRV_LOCK.TMP: another LINEDROP runs in it, or one was cut off there", nullptr);
+        sayLine("KRV_LOCK.TMP: another LINEDROP runs in it, or one was cut off there", nullptr);
     }
     checkIo(operationDirectory, error, &run.directoryName);
 }
@@ -257,7 +257,7 @@ void settleLeftover(DropRun& run, DropFiles& files) {
     nameBesideTarget(run, run.otherName, "");
     lineAppendLine(run.otherName, run.leftoverOwner);
     if (!dosSameFile(run.otherName.chars, run.otherName.length, run.targetName.chars, run.targetName.length)) {
-        refuseTheLeftover(run, files, run.temporaryName, true);
+        refuseTheLeftover(run, run.temporaryName, true);
     }
     // The target still as the cut run's pass read it: it was never
     // emptied, and its kept lines are KRV_COOL.TMP's.
@@ -267,7 +267,7 @@ void settleLeftover(DropRun& run, DropFiles& files) {
         agreement = compareTargetWithKeptLines(files);
         textClose(files.temporary);
     }
-    if (agreement == otherText) refuseTheLeftover(run, files, run.temporaryName, true);
+    if (agreement == otherText) refuseTheLeftover(run, run.temporaryName, true);
     textClose(files.target);
     if (agreement == firstPartOfTheKeptLines) {
         textOpenRewrite(files.target, run.targetName);  // a read-only target stops here
@@ -292,13 +292,13 @@ void writeTrailer(DropRun& run, TextFile& temporary) {
 
 }  // namespace
 
-void makeKeptCopyNames(DropRun& run, DropFiles& files) {
+void makeKeptCopyNames(DropRun& run) {
     // KRV_LOCK.TMP lies beside the file itself, so that every name of it
     // (a symbolic link in another conference's directory) finds what a run
     // left there. No one directory serves a file of several hard links.
     size_t homeLength;
     if (!dosOwnName(run.targetName.chars, run.targetName.length, run.homeName.chars, textLineLimit, &homeLength)) {
-        sayLine(files.temporary, "LINEDROP: the file has other names (hard links): make them symbolic links", nullptr);
+        sayLine("LINEDROP: the file has other names (hard links): make them symbolic links", nullptr);
         checkIo(operationOpen, dosAccessDenied, &run.targetName);
     }
     run.homeName.length = static_cast<uint8_t>(homeLength);
@@ -308,7 +308,7 @@ void makeKeptCopyNames(DropRun& run, DropFiles& files) {
     static_assert(directoryPartLimit == 54, "the line below gives the limit");
     const size_t directoryPart = directoryPartLength(run.homeName);
     if (directoryPart > directoryPartLimit) {
-        sayLine(files.temporary, "KRV_LOCK.TMP: the target's directory is named in over 54 characters", nullptr);
+        sayLine("KRV_LOCK.TMP: the target's directory is named in over 54 characters", nullptr);
         checkIo(operationDirectory, dosPathNotFound, &run.targetName);
     }
     nameBesideTarget(run, run.directoryName, "KRV_LOCK.TMP");
@@ -333,9 +333,9 @@ bool remakeAGoneTarget(DropRun& run, DropFiles& files) {
 }
 
 void startKeptCopy(DropRun& run, DropFiles& files) {
-    refuseAnOlderLeftover(run, files, false);
-    if (directoryPartLength(run.homeName) > 0) refuseAnOlderLeftover(run, files, true);
-    takeDirectory(run, files);
+    refuseAnOlderLeftover(run, false);
+    if (directoryPartLength(run.homeName) > 0) refuseAnOlderLeftover(run, true);
+    takeDirectory(run);
     lockTakeFile(run.targetLock, run.targetName);
     run.targetStamped = dosFileStamp(files.target.handle, &run.targetStamp);
     settleLeftover(run, files);

@@ -26,7 +26,7 @@ DropRun run;
 PLATFORM_UNCLEARED DropFiles files;
 
 [[noreturn]] void refuseWithUsage() {
-    sayLine(files.temporary, "Usage: LINEDROP file text", nullptr);
+    sayLine("Usage: LINEDROP file text", nullptr);
     stopProgram(exitUsage);
 }
 
@@ -51,24 +51,13 @@ void copyThrough(TextFile& from, TextFile& to) {
     }
 }
 
-void sayLine(TextFile& scratch, const char* text, const TextLine* more) {
-    TextLine noName;
-    lineClear(noName);
-    textCreate(scratch, noName);
-    TextLine line;
-    lineSetText(line, text);
-    if (more != nullptr) lineAppendLine(line, *more);
-    for (uint8_t i = 0; i < line.length; ++i) line.chars[i] = showableChar(line.chars[i]);
-    textWriteLine(scratch, line);
-}
-
 void programMain() {
     textSetClosed(files.target);
     textSetClosed(files.temporary);
     if (argumentCount() < 2) refuseWithUsage();
     argumentAt(1, run.targetName);
     argumentAt(2, run.dropText);
-    makeKeptCopyNames(run, files);
+    makeKeptCopyNames(run);
     openTarget();
     startKeptCopy(run, files);
     filterPass(files.target, files.temporary, run.dropText);

@@ -40,7 +40,7 @@ void filterPass(TextFile& target, TextFile& temporary, const TextLine& dropText)
 // holds the target, whatever name it was given by, or a stop for a target
 // of several names (hard links) or names too long (over 54 characters
 // before the target's).
-void makeKeptCopyNames(DropRun& run, DropFiles& files);
+void makeKeptCopyNames(DropRun& run);
 // For a target that is not there: where KRV_LOCK.TMP beside it holds its
 // committed kept lines, makes it again, empty, for the run to finish the
 // copy back as after a power cut; false where nothing tells of it.
@@ -57,6 +57,3 @@ void replaceTargetWithKeptCopy(DropRun& run, DropFiles& files);
 // Writes the text of from's window, and of every fill after it, to to.
 void copyThrough(TextFile& from, TextFile& to);
 
-// Writes text and more (or nullptr) as a line on standard output, through
-// scratch's record, not in use then (a record is too large for the stack).
-void sayLine(TextFile& scratch, const char* text, const TextLine* more);

@@ -268,7 +268,7 @@ TEST_P(DosShippedBatches, TheShippedBatchesLogWhatFails) {
     EXPECT_EQ(readFile(c.file("PCB/NIGHTLY.LOG")),
               "File: C:\\PCB\\FILES.BBS\r\nRuntime error 002 at 0001:0001.\r\nLINEDROP failed (the report above tells why): no later one ran\r\n" +
                   heldDirectoryLine + reportStart(80, operationDirectory, "C:\\PCB\\KRV_LOCK.TMP") +
-                  "0004.\r\n" + heldNightLine);
+                  "0003.\r\n" + heldNightLine);
     EXPECT_EQ(readFile(c.file("PCB/FILES.KPT")), files);  // beside KRV_COOL.TMP, untouched
     EXPECT_EQ(readFile(c.file("PCB/FILES.BBS")), "A.ZIP  keep\r\n");
 }

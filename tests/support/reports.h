@@ -76,22 +76,22 @@ const Step bringTheRecordToTheDisk = {operationCommit, 0x24};
 // linedrop on a file within one buffer (16 KiB), in a directory where no
 // KRV_COOL.TMP or KRV_LOCK.TMP stands, up to the refusals of a leftover.
 namespace linedropStep {
-const Step refuseAFileOfSeveralNames = {operationOpen, 0x02};  // after the line that says so, before any file
-const Step refuseALongDirectory = {operationDirectory, 0x02};  // after the line that says so, before any file
+const Step refuseAFileOfSeveralNames = {operationOpen, 0x01};  // after the line that says so, before any file
+const Step refuseALongDirectory = {operationDirectory, 0x01};  // after the line that says so, before any file
 const Step openTarget = {operationOpen, 0x01};
 const Step openAGoneTarget = {operationOpen, 0x08};  // after a look at a KRV_COOL.TMP beside it
 const Step testTargetForADevice = {operationDevice, 0x02};
 const Step refuseATemporaryName = {operationCreate, 0x02};  // a target named as older releases' KRV_COOL.TMP
 const Step lookForAnOlderLeftover = {operationOpen, 0x03};  // KRV_COOL.TMP in the current directory
 const Step refuseAnOlderLeftover = {operationCreate, 0x09};  // one there, whose trailer names no file
-const Step refuseAnOlderLeftoverOfAFile = {operationCreate, 0x0A};  // after the line that names it
+const Step refuseAnOlderLeftoverOfAFile = {operationCreate, 0x09};  // after the line that names it
 const Step takeTheDirectory = {operationDirectory, 0x03};
-const Step refuseAHeldDirectory = {operationDirectory, 0x04};  // after the line that says so
+const Step refuseAHeldDirectory = {operationDirectory, 0x03};  // after the line that says so
 const Step openTargetsLock = {operationOpen, 0x04};
 const Step takeTargetsLock = {operationLock, 0x05};
 const Step lookForALeftover = {operationOpen, 0x06};  // KRV_COOL.TMP in KRV_LOCK.TMP
 const Step deleteAFilterPassLeftover = {operationDelete, 0x0D};
-const Step refuseALeftover = {operationCreate, 0x0D};  // a committed KRV_COOL.TMP of another file
+const Step refuseALeftover = {operationCreate, 0x0C};  // a committed KRV_COOL.TMP of another file, after the line
 const Step createTemporaryFile = {operationCreate, 0x06};
 const Step readTarget = {operationRead, 0x08};
 const Step closeTargetAfterFilter = {operationClose, 0x0A};
