@@ -18,29 +18,13 @@
 #pragma once
 #include <stdint.h>
 
+#include "../platform/fileoperations.h"
 #include "textline.h"
 
 // Error numbers the file layer adds to those of DOS.
 const uint16_t errorDiskRead = 100;   // an exact read got fewer bytes
 const uint16_t errorDiskWrite = 101;  // a text write the disk took only in part
 const uint16_t errorFileNotOpen = 103;
-
-enum FileOperation : uint8_t {
-    operationOpen = 1,
-    operationCreate,
-    operationRead,
-    operationWrite,
-    operationSeek,
-    operationTruncate,
-    operationClose,
-    operationDelete,
-    operationDevice,
-    operationLock,
-    operationUnlock,
-    operationRename,  // made no more; the numbers after it stay
-    operationCommit,
-    operationDirectory  // made or removed
-};
 
 // Counts one file operation on file (nullptr: a standard handle); a
 // non-zero error ends the program.

@@ -31,7 +31,7 @@ int processArgc;
 char** processArgv;
 
 // The one translation of host errors into DOS error numbers.
-uint16_t dosErrorFromErrno(int error, FaultKind operation) {
+uint16_t dosErrorFromErrno(int error, FileOperation operation) {
     switch (error) {
         case ENOENT: return dosFileNotFound;
         case ENOTDIR:
@@ -51,20 +51,20 @@ uint16_t dosErrorFromErrno(int error, FaultKind operation) {
         case ENXIO:
         case ENODEV: return dosDriveNotReady;
         case EIO:
-            if (operation == faultRead) return dosReadFault;
-            if (operation == faultWrite) return dosWriteFault;
+            if (operation == operationRead) return dosReadFault;
+            if (operation == operationWrite) return dosWriteFault;
             return dosGeneralFailure;
         default: return dosGeneralFailure;
     }
 }
 
-uint16_t openHost(const std::string& path, int flags, DosHandle* handle, FaultKind operation) {
+uint16_t openHost(const std::string& path, int flags, DosHandle* handle, FileOperation operation) {
     int descriptor;
     do {
         descriptor = open(path.c_str(), flags | O_CLOEXEC, 0666);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
-        if (errno == ENOENT) return operation == faultCreate ? dosPathNotFound : missingError(path);
+        if (errno == ENOENT) return operation == operationCreate ? dosPathNotFound : missingError(path);
         return dosErrorFromErrno(errno, operation);
     }
     *handle = static_cast<DosHandle>(descriptor);
@@ -75,7 +75,7 @@ bool isReadOnly(const struct stat& info) { return S_ISREG(info.st_mode) && (info
 
 // What every operation on a name starts with: an injected fault, or the
 // name's host path.
-uint16_t startNameOperation(FaultKind kind, const char* name, size_t nameLength, std::string* path, bool* device) {
+uint16_t startNameOperation(FileOperation kind, const char* name, size_t nameLength, std::string* path, bool* device) {
     if (uint16_t injected = injectedError(kind)) return injected;
     return hostPath(name, nameLength, path, device);
 }
@@ -90,18 +90,18 @@ void posixSetArguments(int argc, char** argv) {
 uint16_t dosOpen(const char* name, size_t nameLength, DosAccess access, DosHandle* handle) {
     std::string path;
     bool device;
-    uint16_t error = startNameOperation(faultOpen, name, nameLength, &path, &device);
+    uint16_t error = startNameOperation(operationOpen, name, nameLength, &path, &device);
     if (error != 0) return error;
     int flags = access == dosReadWrite ? O_RDWR : O_RDONLY;
     if (!device) {
         struct stat info;
         if (stat(path.c_str(), &info) != 0) {
-            return errno == ENOENT ? missingError(path) : dosErrorFromErrno(errno, faultOpen);
+            return errno == ENOENT ? missingError(path) : dosErrorFromErrno(errno, operationOpen);
         }
         if (S_ISDIR(info.st_mode)) return dosAccessDenied;
         if (access == dosReadWrite && isReadOnly(info)) return dosAccessDenied;
     }
-    return openHost(path, flags, handle, faultOpen);
+    return openHost(path, flags, handle, operationOpen);
 }
 
 uint8_t dosKeptAttributes(const char*, size_t) { return 0; }
@@ -109,41 +109,41 @@ uint8_t dosKeptAttributes(const char*, size_t) { return 0; }
 uint16_t dosCreate(const char* name, size_t nameLength, DosHandle* handle, uint8_t) {
     std::string path;
     bool device;
-    uint16_t error = startNameOperation(faultCreate, name, nameLength, &path, &device);
+    uint16_t error = startNameOperation(operationCreate, name, nameLength, &path, &device);
     if (error != 0) return error;
-    if (device) return openHost(path, O_RDWR, handle, faultCreate);
+    if (device) return openHost(path, O_RDWR, handle, operationCreate);
     struct stat info;
     if (lstat(path.c_str(), &info) == 0) {
         if (S_ISLNK(info.st_mode) || S_ISDIR(info.st_mode) || isReadOnly(info)) return dosAccessDenied;
-        if (S_ISCHR(info.st_mode)) return openHost(path, O_RDWR, handle, faultCreate);
+        if (S_ISCHR(info.st_mode)) return openHost(path, O_RDWR, handle, operationCreate);
     }
-    return openHost(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, handle, faultCreate);
+    return openHost(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, handle, operationCreate);
 }
 
 uint16_t dosCreateNew(const char* name, size_t nameLength, DosHandle* handle) {
     std::string path;
     bool device;
-    uint16_t error = startNameOperation(faultCreate, name, nameLength, &path, &device);
+    uint16_t error = startNameOperation(operationCreate, name, nameLength, &path, &device);
     if (error != 0) return error;
     if (device) return dosFileExists;
-    return openHost(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, handle, faultCreate);
+    return openHost(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, handle, operationCreate);
 }
 
 uint16_t dosRead(DosHandle handle, void* buffer, size_t count, size_t* done) {
     *done = 0;
-    if (uint16_t injected = injectedError(faultRead)) return injected;
+    if (uint16_t injected = injectedError(operationRead)) return injected;
     ssize_t got;
     do {
         got = read(handle, buffer, count);
     } while (got < 0 && errno == EINTR);
-    if (got < 0) return dosErrorFromErrno(errno, faultRead);
+    if (got < 0) return dosErrorFromErrno(errno, operationRead);
     *done = static_cast<size_t>(got);
     return 0;
 }
 
 uint16_t dosWrite(DosHandle handle, const void* buffer, size_t count, size_t* done) {
     *done = 0;
-    FaultOutcome fault = injectedFault(faultWrite);
+    FaultOutcome fault = injectedFault(operationWrite);
     if (fault.error != 0) return fault.error;
     if (fault.shortWrite) count /= 2;
     const char* bytes = static_cast<const char*>(buffer);
@@ -151,7 +151,7 @@ uint16_t dosWrite(DosHandle handle, const void* buffer, size_t count, size_t* do
         ssize_t put = write(handle, bytes + *done, count - *done);
         if (put < 0 && errno == EINTR) continue;
         if (put < 0 && (errno == ENOSPC || errno == EDQUOT)) break;  // disk full: a short count
-        if (put < 0) return dosErrorFromErrno(errno, faultWrite);
+        if (put < 0) return dosErrorFromErrno(errno, operationWrite);
         if (put == 0) break;
         *done += static_cast<size_t>(put);
     }
@@ -159,27 +159,27 @@ uint16_t dosWrite(DosHandle handle, const void* buffer, size_t count, size_t* do
 }
 
 uint16_t dosSeek(DosHandle handle, FileDistance offset, DosSeekOrigin origin, FileOffset* position) {
-    if (uint16_t injected = injectedError(faultSeek)) return injected;
+    if (uint16_t injected = injectedError(operationSeek)) return injected;
     int whence = origin == dosFromStart ? SEEK_SET : origin == dosFromCurrent ? SEEK_CUR : SEEK_END;
     off_t result = lseek(handle, static_cast<off_t>(offset), whence);
-    if (result < 0) return dosErrorFromErrno(errno, faultSeek);
+    if (result < 0) return dosErrorFromErrno(errno, operationSeek);
     *position = static_cast<FileOffset>(result);
     return 0;
 }
 
 uint16_t dosTruncate(DosHandle handle) {
-    FaultOutcome injected = injectedFault(faultTruncate);
+    FaultOutcome injected = injectedFault(operationTruncate);
     if (injected.error != 0) return injected.error;
     if (injected.uncut) return 0;
     off_t here = lseek(handle, 0, SEEK_CUR);
-    if (here < 0 || ftruncate(handle, here) != 0) return dosErrorFromErrno(errno, faultTruncate);
+    if (here < 0 || ftruncate(handle, here) != 0) return dosErrorFromErrno(errno, operationTruncate);
     return 0;
 }
 
 uint16_t dosClose(DosHandle handle) {
-    if (uint16_t injected = injectedError(faultClose)) return injected;
+    if (uint16_t injected = injectedError(operationClose)) return injected;
     // Linux frees the descriptor even when close reports an error.
-    if (close(handle) != 0 && errno != EINTR) return dosErrorFromErrno(errno, faultClose);
+    if (close(handle) != 0 && errno != EINTR) return dosErrorFromErrno(errno, operationClose);
     return 0;
 }
 
@@ -195,20 +195,20 @@ uint16_t syncHost(int descriptor) {
     return 0;  // the control build of the power-cut tests: nothing asked of the disk
 #else
     if (fsync(descriptor) == 0 || errno == EINVAL || errno == ENOSYS || errno == EROFS) return 0;
-    return errno == EIO || errno == ENOSPC || errno == EDQUOT ? dosWriteFault : dosErrorFromErrno(errno, faultCommit);
+    return errno == EIO || errno == ENOSPC || errno == EDQUOT ? dosWriteFault : dosErrorFromErrno(errno, operationCommit);
 #endif
 }
 
 }  // namespace
 
 uint16_t dosCommit(DosHandle handle, const char* name, size_t nameLength) {
-    if (uint16_t injected = injectedError(faultCommit)) return injected;
+    if (uint16_t injected = injectedError(operationCommit)) return injected;
     if (uint16_t error = syncHost(handle)) return error;
     std::string path;
     bool device;
     if (hostPath(name, nameLength, &path, &device) != 0 || device) return 0;
     int directory = open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory < 0) return dosErrorFromErrno(errno, faultCommit);
+    if (directory < 0) return dosErrorFromErrno(errno, operationCommit);
     uint16_t error = syncHost(directory);
     close(directory);
     return error;
@@ -219,7 +219,7 @@ namespace {
 // What an operation on a file that must exist starts with: an injected
 // fault, the name's host path and what lstat tells of it. A device is no
 // such file.
-uint16_t startOnExistingFile(FaultKind kind, const char* name, size_t nameLength, std::string* path,
+uint16_t startOnExistingFile(FileOperation kind, const char* name, size_t nameLength, std::string* path,
                              struct stat* info) {
     bool device;
     uint16_t error = startNameOperation(kind, name, nameLength, path, &device);
@@ -234,10 +234,10 @@ uint16_t startOnExistingFile(FaultKind kind, const char* name, size_t nameLength
 uint16_t dosDelete(const char* name, size_t nameLength) {
     std::string path;
     struct stat info;
-    uint16_t error = startOnExistingFile(faultDelete, name, nameLength, &path, &info);
+    uint16_t error = startOnExistingFile(operationDelete, name, nameLength, &path, &info);
     if (error != 0) return error;
     if (S_ISDIR(info.st_mode) || isReadOnly(info)) return dosAccessDenied;
-    if (unlink(path.c_str()) != 0) return dosErrorFromErrno(errno, faultDelete);
+    if (unlink(path.c_str()) != 0) return dosErrorFromErrno(errno, operationDelete);
     return 0;
 }
 
@@ -248,7 +248,7 @@ namespace {
 
 // flock's answer as DOS gives it: a file system without locks is DOS
 // without SHARE.
-uint16_t flockResult(int result, FaultKind operation) {
+uint16_t flockResult(int result, FileOperation operation) {
     if (result == 0) return 0;
     if (errno == EWOULDBLOCK) return dosLockViolation;
     if (errno == EOPNOTSUPP || errno == ENOLCK) return dosInvalidFunction;
@@ -258,15 +258,15 @@ uint16_t flockResult(int result, FaultKind operation) {
 }  // namespace
 
 uint16_t dosLock(DosHandle handle) {
-    FaultOutcome fault = injectedFault(faultLock);
+    FaultOutcome fault = injectedFault(operationLock);
     if (fault.error != 0) return fault.error;
     if (fault.lockHeld) return dosLockViolation;
-    return flockResult(flock(handle, LOCK_EX | LOCK_NB), faultLock);
+    return flockResult(flock(handle, LOCK_EX | LOCK_NB), operationLock);
 }
 
 uint16_t dosUnlock(DosHandle handle) {
-    if (uint16_t injected = injectedError(faultUnlock)) return injected;
-    return flockResult(flock(handle, LOCK_UN), faultUnlock);
+    if (uint16_t injected = injectedError(operationUnlock)) return injected;
+    return flockResult(flock(handle, LOCK_UN), operationUnlock);
 }
 
 void dosWaitBriefly() {
@@ -321,9 +321,9 @@ bool dosFileStamp(DosHandle handle, DosFileStamp* stamp) {
 
 uint16_t dosIsDevice(DosHandle handle, bool* isDevice) {
     *isDevice = false;
-    if (uint16_t injected = injectedError(faultDevice)) return injected;
+    if (uint16_t injected = injectedError(operationDevice)) return injected;
     struct stat info;
-    if (fstat(handle, &info) != 0) return dosErrorFromErrno(errno, faultDevice);
+    if (fstat(handle, &info) != 0) return dosErrorFromErrno(errno, operationDevice);
     *isDevice = S_ISCHR(info.st_mode);
     return 0;
 }
@@ -381,14 +381,14 @@ bool keepPath(char* kept, const std::string& path) {
 // none on a file system without locks.
 uint16_t lockDirectoryOf(const std::string& path, bool* locked) {
     int descriptor = open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return errno == ENOENT ? dosPathNotFound : dosErrorFromErrno(errno, faultDirectory);
+    if (descriptor < 0) return errno == ENOENT ? dosPathNotFound : dosErrorFromErrno(errno, operationDirectory);
     uint16_t error = 0;
     *locked = true;
     for (uint16_t attempt = 1; flock(descriptor, LOCK_EX | LOCK_NB) != 0; ++attempt) {
         if (errno == EOPNOTSUPP || errno == ENOLCK) {
             *locked = false;
         } else if (errno != EWOULDBLOCK) {
-            error = dosErrorFromErrno(errno, faultDirectory);
+            error = dosErrorFromErrno(errno, operationDirectory);
         } else if (attempt >= platformWaitsPerMinute) {
             error = dosLockViolation;
         } else {
@@ -408,7 +408,7 @@ uint16_t lockDirectoryOf(const std::string& path, bool* locked) {
 // Takes the directory at heldPaths[0], its parent locked or not.
 uint16_t takeDirectoryAt(bool locked) {
     if (mkdir(heldPaths[0], 0777) == 0) return 0;
-    if (errno != EEXIST) return errno == ENOENT ? dosPathNotFound : dosErrorFromErrno(errno, faultDirectory);
+    if (errno != EEXIST) return errno == ENOENT ? dosPathNotFound : dosErrorFromErrno(errno, operationDirectory);
     struct stat info;
     if (lstat(heldPaths[0], &info) != 0 || !S_ISDIR(info.st_mode)) return dosAccessDenied;  // a file of that name
     bool ended = locked && access(heldPaths[1], F_OK) == 0;  // a host program's, and it has ended
@@ -422,7 +422,7 @@ uint16_t dosTakeDirectory(const char* name, size_t nameLength, const DosDirector
     const std::string directory(name, nameLength);
     const std::string names[4] = {directory, directory + "\\" + files.hostMark, directory + "\\" + files.claim,
                                   directory + "\\" + files.nodeMark};
-    if (uint16_t injected = injectedError(faultDirectory)) return injected;
+    if (uint16_t injected = injectedError(operationDirectory)) return injected;
     for (int i = 0; i < 4; ++i) {
         std::string path;
         bool device;
@@ -442,15 +442,15 @@ uint16_t dosTakeDirectory(const char* name, size_t nameLength, const DosDirector
     directoryHeld = 1;  // from here on, a mark that cannot be made ends the program, which gives it back
     (void)unlink(heldPaths[3]);  // a DOS node's mark, of a program that has ended: none, mostly
     int mark = open(heldPaths[1], O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (mark < 0 || close(mark) != 0) return dosErrorFromErrno(errno, faultCreate);
+    if (mark < 0 || close(mark) != 0) return dosErrorFromErrno(errno, operationCreate);
     return 0;
 }
 
 uint16_t dosGiveDirectory() {
-    if (uint16_t injected = injectedError(faultDirectory)) return injected;
+    if (uint16_t injected = injectedError(operationDirectory)) return injected;
     unlink(heldPaths[1]);
     if (rmdir(heldPaths[0]) != 0) {
-        return errno == ENOTEMPTY || errno == EEXIST ? dosAccessDenied : dosErrorFromErrno(errno, faultDirectory);
+        return errno == ENOTEMPTY || errno == EEXIST ? dosAccessDenied : dosErrorFromErrno(errno, operationDirectory);
     }
     directoryHeld = 0;
     if (directoryLock >= 0) close(directoryLock);

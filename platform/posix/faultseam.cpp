@@ -26,29 +26,28 @@ void waitForTheGoAhead() {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-const char* const kindNames[faultKindCount] = {
-    "open", "create", "read", "write", "seek", "truncate", "close", "delete", "device", "lock", "unlock", "commit",
-    "directory"};
+// What the chosen operation meets (faultseam.h), by the name DOSFAULT gives it.
+enum FaultAction : uint8_t { actionError, actionShort, actionUncut, actionBreak, actionCrash, actionHold, actionPause,
+                             actionHeld, actionNoWait, actionLimit };
+const char* const actionNames[actionLimit] = {"", "short", "uncut", "break", "crash", "hold", "pause", "held", "nowait"};
 
 struct FaultSchedule {
     bool parsed;
     bool active;
     bool anyKind;
-    FaultKind kind;
+    FileOperation kind;
     unsigned long ordinal;
-    uint16_t error;
-    bool shortWrite;
-    bool uncut;
-    bool raiseBreak;
-    bool crash;
-    bool hold;
-    bool pause;
-    bool lockHeld;
-    bool noWait;
+    FaultAction action;
+    uint16_t error;  // actionError's
     unsigned long seen;
 };
 
 FaultSchedule schedule;
+
+[[noreturn]] void refuseSchedule(const char* why, const char* text) {
+    fprintf(stderr, "dosfault: %s: '%s'\n", why, text);
+    abort();
+}
 
 void parseSchedule() {
     schedule.parsed = true;
@@ -57,80 +56,58 @@ void parseSchedule() {
     char kind[16] = {0};
     char what[16] = {0};
     unsigned long ordinal = 0;
-    if (sscanf(text, "%15[a-z]:%lu:%15s", kind, &ordinal, what) != 3 || ordinal == 0) {
-        fprintf(stderr, "dosfault: bad schedule '%s'\n", text);
-        abort();
-    }
+    if (sscanf(text, "%15[a-z]:%lu:%15s", kind, &ordinal, what) != 3 || ordinal == 0) refuseSchedule("bad schedule", text);
     schedule.anyKind = strcmp(kind, "any") == 0;
     bool known = schedule.anyKind;
-    for (int k = 0; k < faultKindCount && !known; ++k) {
-        if (strcmp(kind, kindNames[k]) == 0) {
-            schedule.kind = static_cast<FaultKind>(k);
+    for (int k = 1; k < operationLimit && !known; ++k) {
+        if (*fileOperationNames[k] != '\0' && strcmp(kind, fileOperationNames[k]) == 0) {
+            schedule.kind = static_cast<FileOperation>(k);
             known = true;
         }
     }
-    if (!known) {
-        fprintf(stderr, "dosfault: unknown kind '%s'\n", kind);
-        abort();
-    }
+    if (!known) refuseSchedule("unknown kind", text);
     schedule.ordinal = ordinal;
-    schedule.shortWrite = strcmp(what, "short") == 0;
-    schedule.uncut = strcmp(what, "uncut") == 0;
-    schedule.raiseBreak = strcmp(what, "break") == 0;
-    schedule.crash = strcmp(what, "crash") == 0;
-    schedule.hold = strcmp(what, "hold") == 0;
-    schedule.pause = strcmp(what, "pause") == 0;
-    schedule.lockHeld = strcmp(what, "held") == 0;
-    schedule.noWait = strcmp(what, "nowait") == 0;
-    if ((schedule.lockHeld || schedule.noWait) && schedule.kind != faultLock) {
-        fprintf(stderr, "dosfault: only a lock can be held or waited for: '%s'\n", text);
-        abort();
+    schedule.action = actionError;
+    for (int a = 1; a < actionLimit; ++a) {
+        if (strcmp(what, actionNames[a]) == 0) schedule.action = static_cast<FaultAction>(a);
     }
-    if (schedule.noWait) return;  // no fault at all: only the waits change
-    if (schedule.uncut && schedule.kind != faultTruncate) {
-        fprintf(stderr, "dosfault: only a truncate can be uncut: '%s'\n", text);
-        abort();
+    const bool lockOnly = schedule.action == actionHeld || schedule.action == actionNoWait;
+    if (lockOnly && schedule.kind != operationLock) refuseSchedule("only a lock can be held or waited for", text);
+    if (schedule.action == actionUncut && schedule.kind != operationTruncate) {
+        refuseSchedule("only a truncate can be uncut", text);
     }
-    if (!schedule.shortWrite && !schedule.uncut && !schedule.raiseBreak && !schedule.crash && !schedule.hold && !schedule.pause &&
-        !schedule.lockHeld) {
-        schedule.error = static_cast<uint16_t>(atoi(what));
-    }
+    if (schedule.action == actionNoWait) return;  // no fault at all: only the waits change
+    if (schedule.action == actionError) schedule.error = static_cast<uint16_t>(atoi(what));
     schedule.active = true;
 }
 
 }  // namespace
 
-FaultOutcome injectedFault(FaultKind kind) {
+FaultOutcome injectedFault(FileOperation kind) {
     if (!schedule.parsed) parseSchedule();
     FaultOutcome outcome{0, false, false, false};
     if (!schedule.active || (!schedule.anyKind && kind != schedule.kind)) return outcome;
-    if (schedule.lockHeld) {
+    if (schedule.action == actionHeld) {
         outcome.lockHeld = ++schedule.seen <= schedule.ordinal;
         return outcome;
     }
-    if (schedule.shortWrite && kind != faultWrite) return outcome;  // only writes can be short
+    if (schedule.action == actionShort && kind != operationWrite) return outcome;  // only writes can be short
     if (++schedule.seen != schedule.ordinal) return outcome;
     schedule.active = false;
-    fprintf(stderr, "dosfault: %s #%lu\n", kindNames[kind], schedule.ordinal);
-    if (schedule.crash) {
-        raise(SIGKILL);  // no handler, no flush, no close: as kill -9 or a crash
-    } else if (schedule.hold) {
-        for (;;) pause();
-    } else if (schedule.pause) {
-        waitForTheGoAhead();
-    } else if (schedule.raiseBreak) {
-        raise(SIGINT);
-    } else if (schedule.shortWrite) {
-        outcome.shortWrite = true;
-    } else if (schedule.uncut) {
-        outcome.uncut = true;
-    } else {
-        outcome.error = schedule.error;
+    fprintf(stderr, "dosfault: %s #%lu\n", fileOperationNames[kind], schedule.ordinal);
+    switch (schedule.action) {
+        case actionCrash: raise(SIGKILL); break;  // no handler, no flush, no close: as kill -9 or a crash
+        case actionHold: for (;;) pause();
+        case actionPause: waitForTheGoAhead(); break;
+        case actionBreak: raise(SIGINT); break;
+        case actionShort: outcome.shortWrite = true; break;
+        case actionUncut: outcome.uncut = true; break;
+        default: outcome.error = schedule.error; break;
     }
     return outcome;
 }
 
 bool injectedWaitsTakeNoTime() {
     if (!schedule.parsed) parseSchedule();
-    return schedule.lockHeld || schedule.noWait;
+    return schedule.action == actionHeld || schedule.action == actionNoWait;
 }

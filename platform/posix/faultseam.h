@@ -2,8 +2,8 @@
 // DOS_FAULT_SEAM honours it; the shipped programs are built without it.
 //
 // DOSFAULT=KIND:N:WHAT makes the Nth file operation of KIND fail, where KIND
-// is open, create, read, write, seek, truncate, close, delete, device, lock,
-// unlock, commit, directory (made or removed) or any, and WHAT is a DOS error number, "short" (that
+// is the name of a file operation (platform/fileoperations.h: open, create,
+// read, write, ...) or any, and WHAT is a DOS error number, "short" (that
 // write stores half of its bytes, as on a disk that has just filled up),
 // "uncut" (that truncate reports success and cuts nothing, as on DOSBox's
 // disk-image drives), "break" (Ctrl-C arrives just before that operation)
@@ -25,12 +25,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-enum FaultKind : uint8_t {
-    faultOpen, faultCreate, faultRead, faultWrite, faultSeek,
-    faultTruncate, faultClose, faultDelete, faultDevice, faultLock, faultUnlock, faultCommit,
-    faultDirectory,
-    faultKindCount
-};
+#include "../fileoperations.h"
+
 
 struct FaultOutcome {
     uint16_t error;    // DOS error to return instead of doing the operation
@@ -40,13 +36,13 @@ struct FaultOutcome {
 };
 
 #ifdef DOS_FAULT_SEAM
-FaultOutcome injectedFault(FaultKind kind);
+FaultOutcome injectedFault(FileOperation kind);
 bool injectedWaitsTakeNoTime();
 #else
-inline FaultOutcome injectedFault(FaultKind) { return FaultOutcome{0, false, false, false}; }
+inline FaultOutcome injectedFault(FileOperation) { return FaultOutcome{0, false, false, false}; }
 inline bool injectedWaitsTakeNoTime() { return false; }
 #endif
 
 // The whole prologue of an operation that can only fail: the DOS error to
 // return instead of doing it, or 0.
-inline uint16_t injectedError(FaultKind kind) { return injectedFault(kind).error; }
+inline uint16_t injectedError(FileOperation kind) { return injectedFault(kind).error; }
