@@ -108,7 +108,7 @@ uint16_t dosClose(DosHandle handle);
 
 // Brings an open file to the disk before it returns, the handle left open:
 // its data, its size and the directory entry its name (the file's, as it
-// was opened) stands in, also one just created, renamed or made anew; a
+// was opened) stands in, also one just created or made anew; a
 // power cut afterwards loses none of it. Beneath the system's own caches:
 // on a host fsync of the file and of its directory; on DOS commit file
 // (68h; before DOS 3.3 a duplicate handle closed), then disk reset (0Dh),

@@ -229,9 +229,9 @@ void closeOwnFiles() {
         if (!ownHandles.holds[handle]) continue;
         if (readingHandles.holds[handle]) {
             DosRegisters seek = {0x4200, handle, 0, 0, 0, 0};
-            callDosChecked(seek);
+            (void)callDosChecked(seek);  // the end: nothing is left to tell a failure to
         }
-        dosClose(handle);
+        (void)dosClose(handle);  // as above
     }
 }
 
@@ -425,7 +425,7 @@ uint16_t dosCommit(DosHandle handle, const char*, size_t) {
     // It gives no error of its own: a disk that fails those writes says so
     // through int 24h.
     DosRegisters reset = {0x0D00, 0, 0, 0, 0, 0};
-    callDos(reset);
+    (void)callDos(reset);  // (see above: its error comes through int 24h)
     return dosResult(criticalErrorPending != 0, 0);
 }
 
@@ -528,7 +528,7 @@ bool dosEnvironmentEntry(size_t index, char* entry, size_t capacity, size_t* len
 
 void dosRawPutChar(char c) {
     DosRegisters r = {0x0600, 0, 0, static_cast<uint8_t>(c), 0, 0};  // direct output: no Ctrl-C test
-    callDos(r);
+    (void)callDos(r);  // it gives no error
 }
 
 void dosMarkIncomplete(const char* name, size_t nameLength, DosHandle handle) {
@@ -540,7 +540,7 @@ void dosMarkComplete() { incomplete.marked = false; }
 
 void dosDropIncomplete() {
     if (!incomplete.marked) return;
-    dosClose(incomplete.handle);
+    (void)dosClose(incomplete.handle);  // it goes whatever its close says
     DosRegisters remove = {0x4100, 0, 0, offsetOf(incomplete.name.chars), 0, 0};
     callDosChecked(remove);
     incomplete.marked = false;
@@ -550,7 +550,7 @@ void dosExit(uint8_t exitCode) {
     closeOwnFiles();
     restoreVectors();
     DosRegisters r = {static_cast<uint16_t>(0x4C00 | exitCode), 0, 0, 0, 0, 0};
-    callDos(r);
+    (void)callDos(r);  // it does not return
     __builtin_unreachable();
 }
 

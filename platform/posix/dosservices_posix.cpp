@@ -210,7 +210,7 @@ uint16_t dosCommit(DosHandle handle, const char* name, size_t nameLength) {
     int directory = open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory < 0) return dosErrorFromErrno(errno, operationCommit);
     uint16_t error = syncHost(directory);
-    close(directory);
+    (void)close(directory);  // only read: the sync's answer is the one that counts
     return error;
 }
 
@@ -359,8 +359,8 @@ void dosMarkComplete() { incompleteHandle = -1; }
 
 void dosDropIncomplete() {
     if (incompleteHandle < 0) return;
-    close(incompleteHandle);
-    unlink(incompletePath);
+    (void)close(incompleteHandle);  // the file goes whatever its close says
+    (void)unlink(incompletePath);   // nothing is left to tell a failure to
     incompleteHandle = -1;
 }
 
@@ -398,7 +398,7 @@ uint16_t lockDirectoryOf(const std::string& path, bool* locked) {
         break;
     }
     if (error != 0) {
-        close(descriptor);
+        (void)close(descriptor);  // only held for its lock: the error above is the answer
         return error;
     }
     directoryLock = descriptor;
@@ -435,7 +435,7 @@ uint16_t dosTakeDirectory(const char* name, size_t nameLength, const DosDirector
     if (error != 0) return error;
     error = takeDirectoryAt(locked);
     if (error != 0) {
-        close(directoryLock);
+        (void)close(directoryLock);  // the lock goes with it: the error above is the answer
         directoryLock = -1;
         return error;
     }
@@ -448,12 +448,12 @@ uint16_t dosTakeDirectory(const char* name, size_t nameLength, const DosDirector
 
 uint16_t dosGiveDirectory() {
     if (uint16_t injected = injectedError(operationDirectory)) return injected;
-    unlink(heldPaths[1]);
+    (void)unlink(heldPaths[1]);  // the mark: the removal below tells whether anything stays
     if (rmdir(heldPaths[0]) != 0) {
         return errno == ENOTEMPTY || errno == EEXIST ? dosAccessDenied : dosErrorFromErrno(errno, operationDirectory);
     }
     directoryHeld = 0;
-    if (directoryLock >= 0) close(directoryLock);
+    if (directoryLock >= 0) (void)close(directoryLock);  // only held for its lock
     directoryLock = -1;
     return 0;
 }
@@ -461,10 +461,10 @@ uint16_t dosGiveDirectory() {
 void posixGiveDirectoryBack() {
     if (!directoryHeld) return;
     directoryHeld = 0;
-    unlink(heldPaths[1]);
+    (void)unlink(heldPaths[1]);  // the end: nothing is left to tell a failure to
     if (rmdir(heldPaths[0]) == 0) return;
     int claim = open(heldPaths[2], O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (claim >= 0) close(claim);
+    if (claim >= 0) (void)close(claim);  // an empty file: made is all it needs
 }
 
 bool dosEnvironmentEntry(size_t index, char* entry, size_t capacity, size_t* length) {

@@ -153,8 +153,8 @@ TEST(SharedNodes, LinedropOnTheRecordFileLosesNoAppendedRecord) {
 }
 
 // Two linedrops at once in one directory on different files (two nodes'
-// batch files, a sysop's run beside a nightly event) share KRV_COOL.TMP's
-// name. Each ends with 0 and its file rewritten, or stops with a report and
+// batch files, a sysop's run beside a nightly event) take turns in one
+// KRV_LOCK.TMP. Each ends with 0 and its file rewritten, or stops with a report and
 // its file as it was: never 0 with a kept line of its own in no file.
 TEST(SharedDirectory, TwoLinedropsOnDifferentFilesLoseNothing) {
     const std::string a = twoFilesList('A', 3000), b = twoFilesList('B', 3000);
