@@ -56,5 +56,6 @@ void programMain() {
     textWrite(output, " ", 1);
     putHex(count, 4);
     textWriteLineEnd(output);
+    textClose(output);
     stopProgram(0);
 }

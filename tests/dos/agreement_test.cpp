@@ -49,7 +49,9 @@ TEST_P(DosAgainstLinux, UpresumeMatchesTheLinuxBuild) {
     std::vector<NodeRow> cases;
     for (const NodeRow& row : nodeRows()) {
         // FreeDOS's shell sets no value of more than 255 characters.
-        if (row.dos && !(row.longEnvironment && onFreeDos())) cases.push_back(row);
+        if (!row.dos || (row.longEnvironment && onFreeDos())) continue;
+        if (row.imagesAndFreeDosOnly && !onFreeDos() && isDirectoryTier(GetParam())) continue;
+        cases.push_back(row);
     }
     keepRunnable(cases);
     std::vector<Node> host(cases.size()), dos(cases.size());

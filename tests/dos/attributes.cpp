@@ -32,5 +32,6 @@ void programMain() {
     lineClear(noName);
     textCreate(out, noName);
     textWriteLine(out, line);
+    textClose(out);
     stopProgram(0);
 }

@@ -119,6 +119,7 @@ TEST_P(DosImageDrives, ImageDrivesThatCannotCutAndFullOnesLoseNothing) {
              EXPECT_EQ(outcome.exitCode, 101);
              EXPECT_TRUE(startsWith(outcome.out, reportStart(101, operationWrite, temporaryDosName)));
              EXPECT_TRUE(bytesAgree(n.get("LIST.TXT"), list));
+             EXPECT_FALSE(n.has(workDirectory));  // nothing kept: KRV_COOL.TMP went before the directory
          }},
         // A full disk in the copy back (lone LFs: the kept lines, each
         // ended by CR LF, outgrow the list): the run stops with 101, the

@@ -102,7 +102,12 @@ std::function<void(const Node&, const TempDir&)> keptLinesSurvive(const std::str
     return [=](const Node&, const TempDir& floppy) {
         std::string kept = expectedAfterDrop(before, "OLD");
         std::string target = readFile(floppy.file("LIST.TXT"));
-        if (targetUnchanged) EXPECT_TRUE(bytesAgree(target, before));
+        // A run stopped before its commit keeps nothing, and leaves no
+        // KRV_LOCK.TMP: its end deletes KRV_COOL.TMP before the directory.
+        if (targetUnchanged) {
+            EXPECT_TRUE(bytesAgree(target, before));
+            EXPECT_FALSE(fileExists(floppy.file(workDirectory)));
+        }
         const std::string keptCopy = floppy.file(temporaryName);
         EXPECT_TRUE(target == before || target == kept ||
                     (fileExists(keptCopy) && withoutStamp(readFile(keptCopy)) == temporaryFor(kept, "LIST.TXT")));

@@ -57,5 +57,6 @@ void programMain() {
         }
     }
     textClose(names);
+    textClose(out);
     stopProgram(0);
 }

@@ -103,6 +103,7 @@ TEST_P(DosSharing, ANodeTakesOverWhatItsOwnCutRunLeft) {
         bool hostMark;
         const char* node;  // PCBNODE
         bool taken;
+        bool claim = false;  // KRV_FREE.TMP there too
     } rows[] = {
         {"this node's cut-off run", "1", false, "1", true},
         {"a node of several digits", "12", false, "12", true},
@@ -110,6 +111,8 @@ TEST_P(DosSharing, ANodeTakesOverWhatItsOwnCutRunLeft) {
         {"a node whose number is part of the mark's", "12", false, "1", false},
         {"no PCBNODE", "1", false, "", false},
         {"this node's mark beside a host's", "1", true, "1", false},
+        // A host's cut run, freed: only the host build's next run takes it.
+        {"a host's mark beside a claim", "", true, "", false, true},
     };
     std::vector<Node> nodes(std::size(rows));
     std::vector<DosJob> jobs;
@@ -118,8 +121,9 @@ TEST_P(DosSharing, ANodeTakesOverWhatItsOwnCutRunLeft) {
         node.put("LIST.TXT", "a\r\n");  // a first part of the kept lines: the cut came in the copy back
         mkdir(node.path(workDirectory).c_str(), 0755);
         node.put(temporaryName, keptCopy);
-        node.put(nodeMarkName, rows[i].mark);
+        if (*rows[i].mark != '\0') node.put(nodeMarkName, rows[i].mark);
         if (rows[i].hostMark) node.put(hostMarkName, "");
+        if (rows[i].claim) node.put(claimName, "");
         std::vector<std::string> batch;
         if (*rows[i].node != '\0') batch.push_back(std::string("set PCBNODE=") + rows[i].node);
         for (const auto& line : dosCommand("D:\\LINEDROP.COM LIST.TXT x")) batch.push_back(line);
@@ -139,7 +143,9 @@ TEST_P(DosSharing, ANodeTakesOverWhatItsOwnCutRunLeft) {
             EXPECT_EQ(outcome.out, held);
             EXPECT_EQ(node.get("LIST.TXT"), "a\r\n");
             EXPECT_EQ(node.get(temporaryName), keptCopy);
-            EXPECT_EQ(node.get(nodeMarkName), rows[i].mark);
+            if (*rows[i].mark != '\0') EXPECT_EQ(node.get(nodeMarkName), rows[i].mark);
+            EXPECT_EQ(node.has(hostMarkName), rows[i].hostMark);
+            EXPECT_EQ(node.has(claimName), rows[i].claim);
         }
     }
 }

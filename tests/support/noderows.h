@@ -27,6 +27,7 @@ struct NodeRow {
     bool asNobody = false;             // DOSBox honours read-only files only for a user
     bool realKernelOnly = false;       // DOSBox answers otherwise than DOS
     bool longEnvironment = false;      // a value too long for FreeDOS's shell to set
+    bool imagesAndFreeDosOnly = false;  // DOSBox's host directories delete a read-only file
     std::function<void(const Node&)> alsoCheck = nullptr;  // what else the row is about
 
     NodeRow onDos() && { return set(dos, true); }
@@ -34,6 +35,7 @@ struct NodeRow {
     NodeRow asNobodyInDosBox() && { return set(asNobody, true); }
     NodeRow onARealKernelOnly() && { return set(realKernelOnly, true); }
     NodeRow withALongEnvironment() && { return set(longEnvironment, true); }
+    NodeRow onImagesAndFreeDosOnly() && { return set(imagesAndFreeDosOnly, true); }
     NodeRow alsoChecking(std::function<void(const Node&)> check) && { return set(alsoCheck, std::move(check)); }
 
   private:
@@ -178,7 +180,10 @@ inline std::vector<NodeRow> nodeRows() {
             .alsoChecking(handoffKept(false)),
         NodeRow{"a read-only hand-off file is not deleted",
                 [](Node& n) { n.readOnly("PCB/CONFKRV.1"); n.log({n.broken("A.ZIP", 900)}); },
-                5, report(5, upresumeStep::deleteHandoff, "C:\\PCB\\CONFKRV.1"), none, {}}.alsoChecking(handoffKept(true)),
+                5, report(5, upresumeStep::deleteHandoff, "C:\\PCB\\CONFKRV.1"), none, {}}
+            .onDos()
+            .onImagesAndFreeDosOnly()
+            .alsoChecking(handoffKept(true)),
         NodeRow{"a config file and a transfer log saved with LF line ends",
                 [](Node& n) {
                     n.put("NODE1.CFG", "\n\n\n\nC:\\RESUME\\\nC:\\PCB\\RESCUE.LOG\nC:\\PCB\\\n");
