@@ -221,6 +221,76 @@ TEST_P(DosManual, TheTroubleshootingTableGivesTheRealReports) {
     }
 }
 
+// The lines of the manual's block that follows the line holding after,
+// up to the empty line that ends it, each without its indent and prompt.
+std::vector<std::string> manualBlockAfter(const std::string& manual, const std::string& after) {
+    std::vector<std::string> block;
+    std::istringstream lines(manual.substr(manual.find(after)));
+    std::string line;
+    std::getline(lines, line);  // the line that names the block
+    while (std::getline(lines, line) && line.find_first_not_of(" \r") == std::string::npos) {}
+    do {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) break;
+        line = line.substr(line.find_first_not_of(' '));
+        if (line.rfind("C:\\> ", 0) == 0) line = line.substr(4);
+        block.push_back(line);
+    } while (std::getline(lines, line));
+    return block;
+}
+
+// The commands the manual gives a sysop, typed as they stand, on a node
+// laid out as INSTALL has it: the rescue by hand without DSZ, and the
+// freeing of a KRV_LOCK.TMP that a cut run left, then the same LINEDROP
+// again.
+TEST_P(DosManual, TheManualsCommandsWorkAsTyped) {
+    TempDir unpacked;
+    ASSERT_EQ(system(("unzip -q " RELEASE_ZIP " UPRESUME.DOC SAMPLE.CFG -d " + unpacked.path).c_str()), 0);
+    const std::string manual = readFile(unpacked.file("UPRESUME.DOC"));
+    const std::vector<std::string> rescue = manualBlockAfter(manual, "For node 1 of INSTALL, at the DOS prompt:");
+    // The freeing, where the manual shows it typed at a prompt.
+    const size_t prompt = manual.find("C:\\> ECHO FREE>");
+    ASSERT_NE(prompt, std::string::npos);
+    const std::string freeing = manual.substr(prompt + 4, manual.find('\r', prompt) - prompt - 4);
+    ASSERT_FALSE(rescue.empty());
+    ASSERT_EQ(rescue.back().rfind("UPRESUME ", 0), 0u) << rescue.back();
+
+    const std::string list = "A.ZIP  keep\r\nB.ZIP  NUKED: by the sysop\r\nC.ZIP  keep\r\n";
+    const std::string kept = "A.ZIP  keep\r\nC.ZIP  keep\r\n";
+    std::vector<TempDir> dirs(2);
+    for (const TempDir& c : dirs) {
+        for (const char* folder : {"PCB", "UP", "RESUME", "RESUME/1"}) mkdir(c.file(folder).c_str(), 0755);
+    }
+    const TempDir& node = dirs[0];
+    writeFile(node.file("PCB/NODE1.CFG"), readFile(unpacked.file("SAMPLE.CFG")));
+    writeFile(node.file("PCB/PCBOARD.SYS"), pcboardSys("JOHN DOE                 "));
+    writeFile(node.file("PCB/PCBDSZ.LOG"), dszEntry('E', 900, "C:\\UP\\GAME.ZIP") + "\r\n");
+    writeFile(node.file("UP/GAME.ZIP"), partialBytes(900));
+    std::vector<std::string> byHand = {"set PATH=D:\\"};
+    byHand.insert(byHand.end(), rescue.begin(), rescue.end() - 1);
+    for (const auto& line : dosCommand(rescue.back())) byHand.push_back(line);  // in C:\\PCB, as typed
+    byHand.push_back("cd \\");
+    // A cut copy back: FILES.BBS a first part of the lines kept, and no
+    // KRV_FREE.TMP, as a power cut leaves it.
+    const TempDir& board = dirs[1];
+    writeFile(board.file("PCB/FILES.BBS"), "A.ZIP  keep\r\n");
+    mkdir(board.file("PCB/" + workDirectory).c_str(), 0755);
+    writeFile(board.file("PCB/" + temporaryName), temporaryFor(kept, "FILES.BBS"));
+    std::vector<std::string> freed = {"set PATH=D:\\", freeing};
+    for (const auto& line : dosCommand("LINEDROP C:\\PCB\\FILES.BBS NUKED:")) freed.push_back(line);
+    std::vector<DosJob> jobs = {{node.path, byHand}, {board.path, freed}};
+    ASSERT_TRUE(run(jobs));
+
+    DosOutcome rescued = outcomeIn(node.file("PCB"));
+    EXPECT_EQ(rescued.exitCode, 0) << rescued.out;
+    EXPECT_TRUE(bytesAgree(readFile(node.file("RESUME/1/GAME.ZIP")), partialBytes(900)));
+    EXPECT_EQ(readFile(node.file("PCB/RESCUE.1")), "JOHN DOE                  GAME.ZIP 900 C:\\UP\\GAME.ZIP Node 1\r\n");
+    DosOutcome rewritten = outcomeIn(board.path);
+    EXPECT_EQ(rewritten.exitCode, 0) << rewritten.out;
+    EXPECT_EQ(readFile(board.file("PCB/FILES.BBS")), kept);
+    EXPECT_FALSE(fileExists(board.file("PCB/" + workDirectory)));
+}
+
 // What the shipped NIGHTLY.BAT logs after a LINEDROP that stopped with 80.
 const std::string heldNightLine =
     "LINEDROP stopped at KRV_LOCK.TMP (report above): the file beside it may be short (UPRESUME.DOC, LINEDROP)\r\n";

@@ -19,7 +19,7 @@ import subprocess
 import time
 
 GUEST = os.environ.get("KRVUP_GUEST", "/opt/krvup-guest")
-FILE_SYSTEM_MODULES = {"ext4": "ext4", "xfs": "xfs"}
+FILE_SYSTEM_MODULES = {"ext4": "ext4", "xfs": "xfs", "ext2": "ext4"}  # ext4's driver mounts ext2
 
 INIT = """#!/bin/busybox sh
 /bin/busybox --install -s /bin
@@ -126,8 +126,8 @@ def make_initramfs(work, programs, row_script, files, file_system="ext4"):
     return image
 
 
-MAKE_FILE_SYSTEM = {"ext4": ["mkfs.ext4", "-q", "-F"], "xfs": ["mkfs.xfs", "-q", "-f"]}
-CHECK_FILE_SYSTEM = {"ext4": ["e2fsck", "-fn"], "xfs": ["xfs_repair", "-n"]}
+MAKE_FILE_SYSTEM = {"ext4": ["mkfs.ext4", "-q", "-F"], "xfs": ["mkfs.xfs", "-q", "-f"], "ext2": ["mkfs.ext2", "-q", "-F"]}
+CHECK_FILE_SYSTEM = {"ext4": ["e2fsck", "-fn"], "xfs": ["xfs_repair", "-n"], "ext2": ["e2fsck", "-fn"]}
 
 
 def make_disk(path, file_system="ext4", megabytes=320):

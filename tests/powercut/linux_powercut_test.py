@@ -83,7 +83,7 @@ def lay_out(directory, program):
 # "noauto_da_alloc" for its own "noauto"), xfs's not: there the control of
 # linedrop's rows keeps every line by that guess, so they run on ext4
 # alone, and upresume's rows on both.
-MOUNT_OPTIONS = {"ext4": "auto_da_alloc=0", "xfs": ""}
+MOUNT_OPTIONS = {"ext4": "auto_da_alloc=0", "xfs": "", "ext2": ""}
 
 # The script the guest runs: the run, held or ended; then the next night's
 # run, and the files it names copied out, raw, onto the results disk.
@@ -222,7 +222,7 @@ def main():
                        for program in ("linedrop", "upresume") for _ in range(4)]
     failures = 0
     file_systems = []
-    for file_system in ("ext4", "xfs"):
+    for file_system in ("ext4", "xfs", "ext2"):
         missing = guest.file_system_tools_missing(file_system)
         if missing:
             print("%s: skipped, %s" % (file_system, missing))
