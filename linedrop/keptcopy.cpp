@@ -35,9 +35,9 @@
 // complete, with what the target was as the pass read it (where the
 // system tells: a host): a second Ctrl-Z, its size and the time it was
 // written as 8 + 8 hexadecimal digits; then CR LF, the commit, brought to
-// the disk before the target is emptied. What follows the first Ctrl-Z is no text: the
-// copy back, TYPE and COPY stop at it. So a KRV_COOL.TMP that a run in
-// KRV_LOCK.TMP left says what it is:
+// the disk before the target is emptied. What follows the first Ctrl-Z is
+// no text: the copy back, TYPE and COPY stop at it. So a KRV_COOL.TMP that
+// a run in KRV_LOCK.TMP left says what it is:
 //   - no CR LF after a name (or no trailer yet): from the filter pass,
 //     its target whole: it goes;
 //   - a name and CR LF: from the copy back of that target, which may hold
