@@ -29,7 +29,8 @@ void waitForTheGoAhead() {
 // What the chosen operation meets (faultseam.h), by the name DOSFAULT gives it.
 enum FaultAction : uint8_t { actionError, actionShort, actionUncut, actionBreak, actionCrash, actionHold, actionPause,
                              actionHeld, actionNoWait, actionLimit };
-const char* const actionNames[actionLimit] = {"", "short", "uncut", "break", "crash", "hold", "pause", "held", "nowait"};
+const char* const actionNames[actionLimit] = {"",      "short", "uncut", "break", "crash",
+                                              "hold",  "pause", "held",  "nowait"};
 
 struct FaultSchedule {
     bool parsed;
@@ -56,7 +57,9 @@ void parseSchedule() {
     char kind[16] = {0};
     char what[16] = {0};
     unsigned long ordinal = 0;
-    if (sscanf(text, "%15[a-z]:%lu:%15s", kind, &ordinal, what) != 3 || ordinal == 0) refuseSchedule("bad schedule", text);
+    if (sscanf(text, "%15[a-z]:%lu:%15s", kind, &ordinal, what) != 3 || ordinal == 0) {
+        refuseSchedule("bad schedule", text);
+    }
     schedule.anyKind = strcmp(kind, "any") == 0;
     bool known = schedule.anyKind;
     for (int k = 1; k < operationLimit && !known; ++k) {
