@@ -441,6 +441,7 @@ uint16_t dosTakeDirectory(const char* name, size_t nameLength, const DosDirector
     }
     directoryHeld = 1;  // from here on, a mark that cannot be made ends the program, which gives it back
     (void)unlink(heldPaths[3]);  // a DOS node's mark, of a program that has ended: none, mostly
+    if (uint16_t injected = injectedError(operationCreate)) return injected;  // the mark's create, a point of its own
     int mark = open(heldPaths[1], O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (mark < 0 || close(mark) != 0) return dosErrorFromErrno(errno, operationCreate);
     return 0;

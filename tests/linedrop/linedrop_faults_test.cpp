@@ -74,10 +74,12 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
         {"open:1:4", 4, linedropStep::openTarget, listTxt, targetUnchanged, nothingLeft},
         {"open:2:4", 4, linedropStep::lookForAnOlderLeftover, olderTemporaryName, targetUnchanged, nothingLeft},
         {"directory:1:5", 5, linedropStep::takeTheDirectory, workDirectory, targetUnchanged, nothingLeft},
+        // The host's mark in KRV_LOCK.TMP: the end gives the directory back.
+        {"create:1:150", 150, linedropStep::takeTheDirectory, workDirectory, targetUnchanged, nothingLeft},
         {"open:3:4", 4, linedropStep::openTargetsLock, listTxt, targetUnchanged, nothingLeft},
         {"lock:" + std::to_string(lockAttempts) + ":held", 33, linedropStep::takeTargetsLock, listTxt, targetUnchanged, nothingLeft},
         {"open:4:5", 5, linedropStep::lookForALeftover, temporaryDosName, targetUnchanged, nothingLeft},
-        {"create:1:150", 150, linedropStep::createTemporaryFile, temporaryDosName, targetUnchanged, nothingLeft},
+        {"create:2:150", 150, linedropStep::createTemporaryFile, temporaryDosName, targetUnchanged, nothingLeft},
         {"read:1:154", 154, linedropStep::readTarget, listTxt, targetUnchanged, nothingLeft},
         {"close:1:162", 162, linedropStep::closeTargetAfterFilter, listTxt, targetUnchanged, nothingLeft},
         {"open:5:5", 5, linedropStep::openTargetToRewrite, listTxt, targetUnchanged, nothingLeft},
@@ -132,7 +134,9 @@ TEST(LinedropFaults, EachFailingStepLeavesWhatItShould) {
 // beside a committed KRV_COOL.TMP and the whole old file (the cut came
 // between the commit and the emptying), which its size, date and time
 // tell, it finishes the copy back too. A line added since makes the file
-// another: the run stops with error 80, both files untouched.
+// another: the run stops with error 80, both files untouched; so does a
+// KRV_LOCK.TMP that a kill left before its mark, which nothing tells from
+// a DOS run's.
 TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
     const std::string before = bigList();
     const std::string kept = expectedAfterDrop(before, "OLD");
@@ -159,6 +163,11 @@ TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
             EXPECT_TRUE(targetWhole || onlyCopy);
 
             const std::map<std::string, std::string> left = filesBelow(dir.path);
+            // A kill between the make of KRV_LOCK.TMP and its host mark
+            // leaves it empty and unmarked: a DOS run's just made, for all
+            // a host can tell, so the next run stops beside it (the sysop
+            // frees it).
+            const bool unmarked = left.count(workDirectory + "/") != 0 && left.size() == 2;
             struct stat targetLeft;
             stat(dir.file("list.txt").c_str(), &targetLeft);
             for (const char* text : {"OLD", "FILE1", "<a line added>"}) {
@@ -173,7 +182,11 @@ TEST(LinedropFaults, NoFailureOrCrashLosesAKeptLineInThisRunOrTheNext) {
                 }
                 RunResult rerun = runProgram(LINEDROP_PATH, {"list.txt", added ? "OLD" : text}, dir.path);
                 std::string target = readFile(dir.file("list.txt"));
-                if (added && onlyCopy) {
+                if (unmarked) {
+                    EXPECT_EQ(rerun.exitCode, 80);
+                    EXPECT_TRUE(startsWith(rerun.out, heldDirectoryLine)) << rerun.out;
+                    EXPECT_TRUE(bytesAgree(target, added ? outcome.target + "NEW\r\n" : outcome.target));
+                } else if (added && onlyCopy) {
                     EXPECT_EQ(rerun.exitCode, 80);
                     EXPECT_TRUE(startsWith(rerun.out, "KRV_COOL.TMP holds the kept lines of list.txt\r\n" +
                                                           reportStart(80, operationCreate, temporaryDosName)));

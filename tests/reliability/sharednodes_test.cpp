@@ -228,13 +228,22 @@ TEST(SharedDirectory, TwoLinedropsInterleavedAtEveryStepLoseNothing) {
             if (firstEnd.exitCode == 0) EXPECT_TRUE(bytesAgree(readFile(shared.file("A.TXT")), keptA));
             ++interleavings;
             // The batch's runs again, one after the other: one that stops
-            // beside the other file's KRV_COOL.TMP is run again after it.
+            // beside the other file's KRV_COOL.TMP is run again after it;
+            // beside a KRV_LOCK.TMP that a kill left before its mark, which
+            // nothing tells from a DOS run's, the sysop frees it first, as
+            // the manual says.
             std::set<std::string> pending = {"A.TXT", "B.TXT"};
-            for (int pass = 0; pass < 3 && !pending.empty(); ++pass) {
+            for (int pass = 0; pass < 4 && !pending.empty(); ++pass) {
                 for (const std::string target : std::set<std::string>(pending)) {
                     RunResult rerun = runProgram(LINEDROP_PATH, {target, "NUKED"}, shared.path);
                     const std::string after = readFile(shared.file(target)), kept = target[0] == 'A' ? keptA : keptB;
                     const std::string owner = "KRV_COOL.TMP holds the kept lines of ";
+                    if (rerun.exitCode == 80 && startsWith(rerun.out, heldDirectoryLine)) {
+                        EXPECT_TRUE(c.signal == SIGKILL || c.other == cutAtEachStep) << rerun.out;
+                        EXPECT_TRUE(filesBelow(shared.path).count(temporaryName) == 0);  // nothing in it
+                        writeFile(shared.file(claimName), "");
+                        continue;
+                    }
                     if (rerun.exitCode == 80 && !startsWith(rerun.out, owner + target)) {
                         EXPECT_TRUE(startsWith(rerun.out, owner)) << rerun.out;
                         continue;
