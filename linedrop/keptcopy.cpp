@@ -206,6 +206,14 @@ void takeDirectory(DropRun& run) {
     checkIo(operationDirectory, error, &run.directoryName);
 }
 
+// Whether the file a trailer read names (run.leftoverOwner, in the
+// target's home directory) is the target, whatever the spelling.
+bool leftoverIsTargets(DropRun& run) {
+    nameBesideTarget(run, run.otherName, "");
+    lineAppendLine(run.otherName, run.leftoverOwner);
+    return dosSameFile(run.otherName.chars, run.otherName.length, run.targetName.chars, run.targetName.length);
+}
+
 enum Agreement : uint8_t { sameText, firstPartOfTheKeptLines, otherText };
 
 // How the target's text stands to the kept lines in KRV_COOL.TMP.
@@ -254,11 +262,7 @@ void settleLeftover(DropRun& run, DropFiles& files) {
         textDelete(run.temporaryName);
         return;
     }
-    nameBesideTarget(run, run.otherName, "");
-    lineAppendLine(run.otherName, run.leftoverOwner);
-    if (!dosSameFile(run.otherName.chars, run.otherName.length, run.targetName.chars, run.targetName.length)) {
-        refuseTheLeftover(run, run.temporaryName, true);
-    }
+    if (!leftoverIsTargets(run)) refuseTheLeftover(run, run.temporaryName, true);
     // The target still as the cut run's pass read it: it was never
     // emptied, and its kept lines are KRV_COOL.TMP's.
     Agreement agreement = firstPartOfTheKeptLines;
@@ -321,12 +325,7 @@ bool remakeAGoneTarget(DropRun& run, DropFiles& files) {
     // between the two, or a power cut's lost entry, leaves it gone.
     if (!isFilePresent(run.temporaryName)) return false;
     Trailer trailer = readTrailer(run, run.temporaryName);
-    nameBesideTarget(run, run.otherName, "");
-    lineAppendLine(run.otherName, run.leftoverOwner);
-    if (trailer.kind != committedTrailer ||
-        !dosSameFile(run.otherName.chars, run.otherName.length, run.targetName.chars, run.targetName.length)) {
-        return false;
-    }
+    if (trailer.kind != committedTrailer || !leftoverIsTargets(run)) return false;
     // Made only where none is yet: a live run's copy back makes its own.
     if (textCreateIfAbsent(files.target, run.targetName)) textClose(files.target);
     return true;
