@@ -8,6 +8,8 @@
 const size_t platformFileBufferSize = 16384;
 const uint16_t platformWaitsPerMinute = 1092;
 // Whether dosFileStamp tells what a file was: not on DOS (dosservices.h).
+// A constant, so that the code writing and reading stamps drops out of the
+// DOS images, where dosFileStamp's false alone would leave it in.
 const bool platformStampsFiles = false;
 
 // File positions and sizes, and a seek's distance: DOS seeks by a 32-bit

@@ -7,7 +7,8 @@
 
 const size_t platformFileBufferSize = 65536;
 const uint16_t platformWaitsPerMinute = 12000;
-// Whether dosFileStamp tells what a file was (dosservices.h).
+// Whether dosFileStamp tells what a file was (dosservices.h); false on
+// DOS, where the code that writes and reads stamps drops out.
 const bool platformStampsFiles = true;
 
 // File positions and sizes, and a seek's distance, as a host's files have them.
